@@ -1,0 +1,21 @@
+#pragma once
+// The one clock. Every time stamp the system writes comes from here, so tests can fix the
+// time: in-process through setFixedTime, and across processes through CORVANE_FIXED_TIME
+// (a stamp in the form below).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvane::clock {
+
+// Seconds since the epoch, UTC.
+std::int64_t nowSeconds();
+// "%Y-%m-%dT%H:%M:%SZ" for now.
+std::string nowStamp();
+std::string formatStamp(std::int64_t secondsSinceEpoch);
+std::optional<std::int64_t> parseStamp(std::string_view stamp);
+// Fixes the clock for this process (nullopt lets it run again).
+void setFixedTime(std::optional<std::int64_t> secondsSinceEpoch);
+
+}  // namespace corvane::clock

@@ -1,0 +1,90 @@
+#pragma once
+// Files: whole reads (CRLF accepted), the one locked update of a store that is rewritten whole,
+// the one locked append of a row, and a guard for temporary files. Writers never leave a
+// half-written file: the new contents go to a temporary file in the same folder, are flushed,
+// and are renamed over the old one while an exclusive lock on "<file>.lock" is held.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "corvane/core/result.hpp"
+
+namespace corvane::files {
+
+namespace fs = std::filesystem;
+
+bool pathExists(const fs::path& path);
+bool isFile(const fs::path& path);
+bool isDirectory(const fs::path& path);
+
+// The whole file as bytes; a failure names the path.
+Result<std::string> readFile(const fs::path& path);
+// The whole file with every CRLF turned into LF.
+Result<std::string> readText(const fs::path& path);
+// The lines of a text (LF or CRLF ends; a last line without an end counts; no empty last line).
+std::vector<std::string> splitLines(std::string_view text);
+Result<std::vector<std::string>> readLines(const fs::path& path);
+
+// Creates the folder and its parents.
+Result<void> ensureDirectory(const fs::path& dir);
+
+// Replaces the file atomically (temporary file in the same folder, flush, rename), under the lock.
+Result<void> writeFileAtomic(const fs::path& path, std::string_view contents);
+
+// Locked whole-file update: takes the lock, reads the current contents (empty when the file is
+// missing), lets `change` edit them, and writes the result atomically. When `change` fails,
+// the file is left as it was and its message is returned.
+Result<void> lockedUpdate(const fs::path& path, const std::function<Result<void>(std::string& contents)>& change);
+
+// Locked append: takes the same lock, adds a line end first when the file does not end with
+// one, then writes `row` (a line end is added when `row` lacks one). Creates the file (and its
+// folder) with `headerWhenNew` first when it is missing or empty.
+Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew = {});
+
+// An exclusive advisory lock on "<path>.lock", held for the guard's lifetime.
+class FileLock {
+ public:
+  static Result<FileLock> acquire(const fs::path& path);
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&&) = delete;
+  FileLock(const FileLock&) = delete;
+  ~FileLock();
+
+ private:
+  explicit FileLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// A temporary file created with mkstemp (mode 0600, unguessable name) and removed when the
+// guard goes, on every exit path; a file that is already gone counts as removed.
+class TempFile {
+ public:
+  // `dir` empty means the system temporary folder ($TMPDIR, else /tmp).
+  static Result<TempFile> create(const fs::path& dir = {}, std::string_view prefix = "corvane", std::string_view suffix = "");
+  TempFile(TempFile&& other) noexcept;
+  TempFile& operator=(TempFile&&) = delete;
+  TempFile(const TempFile&) = delete;
+  ~TempFile();
+
+  const fs::path& path() const { return path_; }
+  Result<void> write(std::string_view contents) const;
+  // Removes the file now; true when it is gone afterwards.
+  bool remove();
+
+ private:
+  explicit TempFile(fs::path p) : path_(std::move(p)) {}
+  fs::path path_;
+};
+
+// $TMPDIR, else /tmp.
+fs::path tempDirectory();
+// $HOME (empty when unset).
+fs::path homeDirectory();
+// $XDG_CONFIG_HOME, else $HOME/.config.
+fs::path userConfigDirectory();
+// The running program's own path (/proc/self/exe, links resolved).
+fs::path executablePath();
+
+}  // namespace corvane::files

@@ -1,0 +1,47 @@
+#pragma once
+// The one child-process runner: an argument vector (never a shell), a working folder, standard
+// input inherited, empty, given text or a closed pipe, both outputs captured at once (so a
+// child that fills one pipe while we wait on the other cannot hang), optional line-by-line
+// echo of standard error while the child runs, and the exit code or signal.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "corvane/core/result.hpp"
+
+namespace corvane::process {
+
+enum class Stdin { Inherit, Empty, Closed, Text };
+
+struct Spec {
+  std::vector<std::string> argv;             // argv[0] is the program (a path, or a name searched on PATH)
+  std::filesystem::path workingDirectory;    // empty: the current one
+  Stdin stdinMode = Stdin::Empty;
+  std::string stdinText;                     // for Stdin::Text
+  // Extra environment entries (name, value) laid over the inherited environment; a value of
+  // std::nullopt removes the name.
+  std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+  // Called with each line of standard error (without its line end) as it arrives.
+  std::function<void(const std::string&)> onStderrLine;
+};
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int exitCode = 0;   // the exit status; 128 + signal when killed by one
+  int signal = 0;     // the signal that ended the child, 0 when it exited
+  bool succeeded() const { return signal == 0 && exitCode == 0; }
+};
+
+// Starts the child, waits for it and returns what it wrote. A program that cannot be started
+// (missing, not executable, argument list too long) is a failure whose text says so.
+Result<Outcome> run(const Spec& spec);
+
+// Looks a program name up the way run() does: a name with a "/" is taken as it is, otherwise
+// each PATH folder is tried.
+std::optional<std::filesystem::path> findOnPath(const std::string& name);
+
+}  // namespace corvane::process

@@ -1,0 +1,53 @@
+#pragma once
+// UTF-8 text in std::string; every length, cut and "character" here counts Unicode code points.
+// Bytes that are not valid UTF-8 decode leniently to U+FFFD; nothing here throws.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::utf8 {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes the code point at `pos`, advancing `pos` past it (at least one byte).
+char32_t next(std::string_view text, std::size_t& pos);
+std::u32string decode(std::string_view text);
+void append(std::string& out, char32_t cp);
+std::string encode(std::u32string_view cps);
+std::string encode(char32_t cp);
+
+std::size_t count(std::string_view text);
+// The first `n` code points (all of the text when it is shorter).
+std::string take(std::string_view text, std::size_t n);
+// Everything after the first `n` code points.
+std::string drop(std::string_view text, std::size_t n);
+// Byte offset of code point `n` (text.size() when past the end).
+std::size_t byteOffset(std::string_view text, std::size_t n);
+// Re-encodes the text so that it is valid UTF-8 (invalid bytes become U+FFFD).
+std::string sanitize(std::string_view text);
+bool isValid(std::string_view text);
+
+}  // namespace corvane::utf8
+
+namespace corvane::unicode {
+
+// Unicode white space (the White_Space property).
+bool isWhiteSpace(char32_t cp);
+// Haskell-style isSpace: the Latin-1 blanks (space, \t \n \v \f \r, U+00A0) and, above
+// Latin-1, the Space_Separator category.
+bool isSpace(char32_t cp);
+bool isLetter(char32_t cp);
+bool isNumber(char32_t cp);  // any Number category (Nd, Nl, No)
+bool isDecimalDigit(char32_t cp);
+bool isAlphaNum(char32_t cp);  // letter or number
+bool isUpper(char32_t cp);
+bool isLower(char32_t cp);
+bool isPunctuation(char32_t cp);
+// Simple (one-to-one) case mappings.
+char32_t toLower(char32_t cp);
+char32_t toUpper(char32_t cp);
+std::string toLower(std::string_view text);
+std::string toUpper(std::string_view text);
+
+}  // namespace corvane::unicode

@@ -1,0 +1,260 @@
+#include "corvane/core/files.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace corvane::files {
+
+namespace {
+
+std::string errnoText(const std::string& what, const fs::path& path) {
+  return what + " " + path.string() + ": " + std::strerror(errno);
+}
+
+Result<void> writeAll(int fd, std::string_view data, const fs::path& path) {
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errnoText("cannot write", path));
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return success();
+}
+
+fs::path parentOrDot(const fs::path& path) {
+  const fs::path parent = path.parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
+// Writes `contents` to a fresh temporary file beside `path` and renames it over `path`.
+// The caller holds the lock.
+Result<void> replaceUnlocked(const fs::path& path, std::string_view contents) {
+  const fs::path dir = parentOrDot(path);
+  std::string tmpl = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) return fail(errnoText("cannot create a temporary file for", path));
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  else ::fchmod(fd, 0644 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+  auto written = writeAll(fd, contents, tmpl);
+  if (written && ::fsync(fd) != 0) written = fail(errnoText("cannot flush", tmpl));
+  ::close(fd);
+  if (!written) {
+    ::unlink(tmpl.c_str());
+    return written;
+  }
+  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+    const auto message = errnoText("cannot replace", path);
+    ::unlink(tmpl.c_str());
+    return fail(message);
+  }
+  return success();
+}
+
+}  // namespace
+
+bool pathExists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+bool isFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+bool isDirectory(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+Result<std::string> readFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(errnoText("cannot read", path));
+  std::string out;
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const auto message = errnoText("cannot read", path);
+      ::close(fd);
+      return fail(message);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+Result<std::string> readText(const fs::path& path) {
+  auto raw = readFile(path);
+  if (!raw) return raw;
+  std::string& s = raw.value();
+  if (s.find('\r') == std::string::npos) return raw;
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+    out += s[i];
+  }
+  return out;
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::size_t stop = end;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    lines.emplace_back(text.substr(start, stop - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+Result<std::vector<std::string>> readLines(const fs::path& path) {
+  auto raw = readFile(path);
+  if (!raw) return fail(raw.error());
+  return splitLines(raw.value());
+}
+
+Result<void> ensureDirectory(const fs::path& dir) {
+  if (dir.empty()) return success();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec && !isDirectory(dir)) return fail("cannot create folder " + dir.string() + ": " + ec.message());
+  return success();
+}
+
+Result<FileLock> FileLock::acquire(const fs::path& path) {
+  if (auto made = ensureDirectory(path.parent_path()); !made) return fail(made.error());
+  const fs::path lockPath = path.string() + ".lock";
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(errnoText("cannot open lock", lockPath));
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    const auto message = errnoText("cannot lock", lockPath);
+    ::close(fd);
+    return fail(message);
+  }
+  return FileLock(fd);
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) {
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+  }
+}
+
+Result<void> writeFileAtomic(const fs::path& path, std::string_view contents) {
+  auto lock = FileLock::acquire(path);
+  if (!lock) return fail(lock.error());
+  return replaceUnlocked(path, contents);
+}
+
+Result<void> lockedUpdate(const fs::path& path, const std::function<Result<void>(std::string&)>& change) {
+  auto lock = FileLock::acquire(path);
+  if (!lock) return fail(lock.error());
+  std::string contents;
+  if (pathExists(path)) {
+    auto current = readFile(path);
+    if (!current) return fail(current.error());
+    contents = std::move(current.value());
+  }
+  const std::string before = contents;
+  if (auto changed = change(contents); !changed) return changed;
+  if (contents == before && pathExists(path)) return success();
+  return replaceUnlocked(path, contents);
+}
+
+Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew) {
+  auto lock = FileLock::acquire(path);
+  if (!lock) return fail(lock.error());
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(errnoText("cannot open", path));
+  std::string data;
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  if (size == 0) {
+    data += headerWhenNew;
+    if (!data.empty() && data.back() != '\n') data += '\n';
+  } else if (size > 0) {
+    char last = '\n';
+    if (::pread(fd, &last, 1, size - 1) == 1 && last != '\n') data += '\n';
+  }
+  data += row;
+  if (data.empty() || data.back() != '\n') data += '\n';
+  auto written = writeAll(fd, data, path);
+  ::close(fd);
+  return written;
+}
+
+fs::path tempDirectory() {
+  const char* t = std::getenv("TMPDIR");
+  return (t && *t) ? fs::path(t) : fs::path("/tmp");
+}
+
+fs::path homeDirectory() {
+  const char* h = std::getenv("HOME");
+  return (h && *h) ? fs::path(h) : fs::path();
+}
+
+fs::path userConfigDirectory() {
+  const char* x = std::getenv("XDG_CONFIG_HOME");
+  if (x && *x) return fs::path(x);
+  return homeDirectory() / ".config";
+}
+
+fs::path executablePath() {
+  std::error_code ec;
+  auto p = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : p;
+}
+
+Result<TempFile> TempFile::create(const fs::path& dir, std::string_view prefix, std::string_view suffix) {
+  const fs::path base = dir.empty() ? tempDirectory() : dir;
+  std::string tmpl = (base / (std::string(prefix) + "-XXXXXX" + std::string(suffix))).string();
+  const int fd = ::mkostemps(tmpl.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd < 0) return fail(errnoText("cannot create a temporary file in", base));
+  ::fchmod(fd, 0600);
+  ::close(fd);
+  return TempFile(fs::path(tmpl));
+}
+
+TempFile::TempFile(TempFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+
+TempFile::~TempFile() { remove(); }
+
+Result<void> TempFile::write(std::string_view contents) const {
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return fail(errnoText("cannot write", path_));
+  auto r = writeAll(fd, contents, path_);
+  ::close(fd);
+  return r;
+}
+
+bool TempFile::remove() {
+  if (path_.empty()) return true;
+  if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return false;
+  path_.clear();
+  return true;
+}
+
+}  // namespace corvane::files

@@ -1,0 +1,142 @@
+#include "corvane/core/files.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+
+namespace corvane::files {
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (tempDirectory() / "corvane-files-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(FilesTest, ReadTextAcceptsCrlfAndSplitsLines) {
+  ASSERT_TRUE(writeFileAtomic(dir_ / "a.txt", "one\r\ntwo\nthree"));
+  EXPECT_EQ(readText(dir_ / "a.txt").value(), "one\ntwo\nthree");
+  EXPECT_EQ(readLines(dir_ / "a.txt").value(), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(splitLines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_TRUE(splitLines("").empty());
+  const auto missing = readFile(dir_ / "missing.txt");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find("missing.txt"), std::string::npos);
+}
+
+TEST_F(FilesTest, AppendAddsMissingLineEndAndHeader) {
+  const fs::path ledger = dir_ / "sub" / "ledger.tsv";
+  ASSERT_TRUE(lockedAppend(ledger, "r1", "h1\th2"));
+  ASSERT_TRUE(lockedAppend(ledger, "r2\n", "h1\th2"));
+  EXPECT_EQ(readFile(ledger).value(), "h1\th2\nr1\nr2\n");
+  ASSERT_TRUE(writeFileAtomic(ledger, "h\nlast-without-end"));
+  ASSERT_TRUE(lockedAppend(ledger, "next"));
+  EXPECT_EQ(readFile(ledger).value(), "h\nlast-without-end\nnext\n");
+}
+
+TEST_F(FilesTest, UpdateThatFailsLeavesTheFileAndNoTemporary) {
+  const fs::path store = dir_ / "store.tsv";
+  ASSERT_TRUE(writeFileAtomic(store, "keep\n"));
+  const auto r = lockedUpdate(store, [](std::string& s) -> Result<void> {
+    s = "half";
+    return fail("refused");
+  });
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "refused");
+  EXPECT_EQ(readFile(store).value(), "keep\n");
+  ASSERT_TRUE(lockedUpdate(store, [](std::string& s) -> Result<void> {
+    s += "more\n";
+    return success();
+  }));
+  EXPECT_EQ(readFile(store).value(), "keep\nmore\n");
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+TEST_F(FilesTest, TempFileIsPrivateAndRemovedOnEveryPath) {
+  fs::path seen;
+  {
+    auto t = TempFile::create(dir_, "guard", ".hs");
+    ASSERT_TRUE(t.ok());
+    seen = t->path();
+    EXPECT_EQ(seen.extension(), ".hs");
+    struct stat st{};
+    ASSERT_EQ(::stat(seen.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(t->write("x"));
+    fs::remove(seen);          // already removed by someone else:
+    EXPECT_TRUE(t->remove());  // still counts as removed
+  }
+  {
+    auto t = TempFile::create(dir_);
+    seen = t->path();
+  }
+  EXPECT_FALSE(pathExists(seen));
+  auto a = TempFile::create(dir_);
+  auto b = TempFile::create(dir_);
+  EXPECT_NE(a->path(), b->path());
+}
+
+// Many processes appending to one ledger and updating one store: every row present, every
+// line whole, no update lost.
+TEST_F(FilesTest, ConcurrentAppendsAndUpdatesLoseNothing) {
+  constexpr int kProcs = 16, kRows = 1000;
+  const fs::path ledger = dir_ / "ledger.tsv";
+  const fs::path store = dir_ / "store.tsv";
+  std::vector<pid_t> kids;
+  for (int p = 0; p < kProcs; ++p) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int r = 0; r < kRows; ++r) {
+        const std::string row = "p" + std::to_string(p) + "\t" + std::to_string(r) + "\t" + std::string(40, 'x');
+        ok = ok && lockedAppend(ledger, row, "proc\trow\tpad").ok();
+        ok = ok && lockedUpdate(store, [&](std::string& s) -> Result<void> {
+                     // one line per process: "p<n>\t<count>"
+                     std::vector<std::string> lines = splitLines(s);
+                     const std::string key = "p" + std::to_string(p) + "\t";
+                     bool found = false;
+                     for (auto& l : lines)
+                       if (l.rfind(key, 0) == 0) {
+                         l = key + std::to_string(std::stoi(l.substr(key.size())) + 1);
+                         found = true;
+                       }
+                     if (!found) lines.push_back(key + "1");
+                     s.clear();
+                     for (auto& l : lines) s += l + "\n";
+                     return success();
+                   }).ok();
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t k : kids) {
+    int status = 0;
+    ::waitpid(k, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const auto lines = readLines(ledger).value();
+  ASSERT_EQ(lines.size(), 1u + kProcs * kRows);
+  EXPECT_EQ(lines[0], "proc\trow\tpad");
+  std::set<std::string> rows(lines.begin() + 1, lines.end());
+  EXPECT_EQ(rows.size(), static_cast<std::size_t>(kProcs * kRows));
+  for (const auto& l : rows) EXPECT_EQ(l.size(), l.find('\t') + 1 + l.substr(l.find('\t') + 1).find('\t') + 1 + 40) << l;
+  std::map<std::string, int> counts;
+  for (const auto& l : readLines(store).value()) counts[l.substr(0, l.find('\t'))] = std::stoi(l.substr(l.find('\t') + 1));
+  ASSERT_EQ(counts.size(), static_cast<std::size_t>(kProcs));
+  for (const auto& [k, v] : counts) EXPECT_EQ(v, kRows) << k;
+}
+
+}  // namespace
+}  // namespace corvane::files

@@ -1,0 +1,64 @@
+#include "corvane/core/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+TEST(Utf8, CountAndCutByCodePoints) {
+  const std::string text = "a\xC3\xA9\xF0\x9F\x98\x80z";  // a, é, 😀 (four bytes), z
+  EXPECT_EQ(utf8::count(text), 4u);
+  EXPECT_EQ(utf8::take(text, 3), "a\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_EQ(utf8::take(text, 2), "a\xC3\xA9");
+  EXPECT_EQ(utf8::drop(text, 2), "\xF0\x9F\x98\x80z");
+  EXPECT_EQ(utf8::take(text, 99), text);
+  EXPECT_EQ(utf8::drop(text, 99), "");
+  EXPECT_EQ(utf8::decode(text), (std::u32string{U'a', 0xE9, 0x1F600, U'z'}));
+}
+
+TEST(Utf8, InvalidBytesDecodeToReplacement) {
+  const struct {
+    std::string bytes;
+    std::u32string cps;
+  } cases[] = {
+      {"\x80", {0xFFFD}},                       // lone continuation byte
+      {"a\xFF" "b", {U'a', 0xFFFD, U'b'}},      // byte never valid in UTF-8
+      {"\xC3", {0xFFFD}},                       // truncated two-byte sequence
+      {"\xF0\x9F\x98", {0xFFFD}},               // truncated four-byte sequence
+      {"\xC0\xAF", {0xFFFD, 0xFFFD}},           // overlong encoding
+      {"\xED\xA0\x80", {0xFFFD}},               // surrogate
+      {"\xE2\x82x", {0xFFFD, U'x'}},            // sequence broken by an ASCII byte
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8::decode(c.bytes), c.cps) << c.bytes;
+    EXPECT_EQ(utf8::count(c.bytes), c.cps.size());
+    EXPECT_TRUE(utf8::isValid(utf8::sanitize(c.bytes)));
+  }
+  EXPECT_EQ(utf8::take("\x80\x80x", 2), "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(Utf8, EncodeRoundTrip) {
+  const std::u32string cps = {0, U'A', 0x7FF, 0x800, 0xFFFF, 0x10000, 0x10FFFF};
+  EXPECT_EQ(utf8::decode(utf8::encode(cps)), cps);
+  EXPECT_TRUE(utf8::isValid("\xEF\xBF\xBD"));
+}
+
+TEST(Unicode, CategoriesAndCase) {
+  EXPECT_TRUE(unicode::isSpace(' '));
+  EXPECT_TRUE(unicode::isSpace('\t'));
+  EXPECT_TRUE(unicode::isSpace(0xA0));
+  EXPECT_TRUE(unicode::isSpace(0x3000));
+  EXPECT_FALSE(unicode::isSpace(0x200B));
+  EXPECT_FALSE(unicode::isSpace('x'));
+  EXPECT_TRUE(unicode::isWhiteSpace(0x2028));
+  EXPECT_TRUE(unicode::isLetter(0xE9));
+  EXPECT_TRUE(unicode::isNumber(0x0663));  // Arabic-Indic three
+  EXPECT_TRUE(unicode::isNumber(0x00BD));  // one half
+  EXPECT_FALSE(unicode::isLetter('1'));
+  EXPECT_EQ(unicode::toLower(0xC9), 0xE9u);
+  EXPECT_EQ(unicode::toLower("\xC3\x89T\xC3\xA9"), "\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(unicode::toUpper("abc"), "ABC");
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs, only where missing, the Debian packages that building and testing corvane need.
+set -euo pipefail
+packages=(build-essential cmake ninja-build pkg-config ccache git patch
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libicu-dev nlohmann-json3-dev libcurl4-openssl-dev libedit-dev zlib1g-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,84 @@
+#include "standin.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+#include "corvane/core/files.hpp"
+
+namespace corvane::standin {
+
+namespace fs = std::filesystem;
+
+fs::path worldDirectory() {
+  if (const char* w = std::getenv("CORVANE_STANDIN_WORLD"); w && *w) return fs::path(w);
+  return files::executablePath().parent_path() / "standin-world";
+}
+
+void recordCall(const std::string& program, const std::vector<std::string>& args) {
+  const char* log = std::getenv("CORVANE_STANDIN_LOG");
+  if (!log || !*log) return;
+  std::string line = program;
+  for (const auto& a : args) {
+    line += '\t';
+    for (char c : a) {
+      if (c == '\t') line += "\\t";
+      else if (c == '\n') line += "\\n";
+      else if (c == '\r') line += "\\r";
+      else line += c;
+    }
+  }
+  (void)files::lockedAppend(log, line);
+}
+
+std::optional<Reply> nextReply(const std::string& program) {
+  const fs::path dir = worldDirectory() / program / "replies";
+  std::optional<Reply> taken;
+  // The queue is shared by every run of the stand-in, so taking a reply happens under a lock.
+  auto lock = files::FileLock::acquire(dir / "queue");
+  if (!lock) return std::nullopt;
+  std::vector<fs::path> entries;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const auto name = e.path().filename().string();
+    if (!e.is_regular_file() || name.starts_with('.') || name == "queue.lock") continue;
+    if (e.path().extension() == ".err" || e.path().extension() == ".code") continue;
+    entries.push_back(e.path());
+  }
+  if (entries.empty()) return std::nullopt;
+  std::sort(entries.begin(), entries.end());
+  const fs::path chosen = entries.front();
+  Reply r;
+  r.out = files::readText(chosen).valueOr("");
+  const fs::path errFile = chosen.string() + ".err";
+  const fs::path codeFile = chosen.string() + ".code";
+  if (files::pathExists(errFile)) r.err = files::readText(errFile).valueOr("");
+  if (files::pathExists(codeFile)) r.code = std::atoi(files::readText(codeFile).valueOr("0").c_str());
+  const fs::path used = dir / "used";
+  (void)files::ensureDirectory(used);
+  for (const auto& p : {chosen, fs::path(errFile), fs::path(codeFile)})
+    if (files::pathExists(p)) fs::rename(p, used / p.filename(), ec);
+  return r;
+}
+
+std::vector<std::pair<std::string, std::string>> readNameMap(const fs::path& file) {
+  std::vector<std::pair<std::string, std::string>> map;
+  auto lines = files::readLines(file);
+  if (!lines) return map;
+  for (const auto& line : lines.value()) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    map.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return map;
+}
+
+int emit(const Reply& reply) {
+  std::cout << reply.out;
+  std::cerr << reply.err;
+  std::cout.flush();
+  return reply.code;
+}
+
+}  // namespace corvane::standin

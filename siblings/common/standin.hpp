@@ -1,0 +1,34 @@
+#pragma once
+// What the stand-ins share. A stand-in is scripted from its world folder, which is
+// $CORVANE_STANDIN_WORLD, else "standin-world" beside the stand-in's own program:
+//   <world>/<program>/replies/   a queue of replies: files taken in name order, each used once
+//                                (moved to replies/used/); a reply file holds the standard
+//                                output, and optionally "<name>.err" and "<name>.code" beside it
+//   <world>/programs.map         "name=path" lines (the resolver's map)
+// Every argument vector a stand-in receives is appended, as one tab-separated line, to the
+// file named by $CORVANE_STANDIN_LOG (when set).
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane::standin {
+
+struct Reply {
+  std::string out;
+  std::string err;
+  int code = 0;
+};
+
+std::filesystem::path worldDirectory();
+// Appends "<program>\t<arg>\t<arg>..." to the argument log; tabs and line ends inside an
+// argument are written as \t, \n and \r so that one call stays one line.
+void recordCall(const std::string& program, const std::vector<std::string>& args);
+// Takes the next scripted reply for `program`, or nothing when the queue is empty.
+std::optional<Reply> nextReply(const std::string& program);
+// Reads a "name=path" map ("#" comments and blank lines skipped).
+std::vector<std::pair<std::string, std::string>> readNameMap(const std::filesystem::path& file);
+// Prints the reply and returns its exit code.
+int emit(const Reply& reply);
+
+}  // namespace corvane::standin

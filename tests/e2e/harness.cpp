@@ -1,0 +1,88 @@
+#include "harness.hpp"
+
+#include <stdlib.h>
+
+#include <stdexcept>
+
+#include "corvane/core/files.hpp"
+#include "corvane/core/process.hpp"
+
+namespace corvane::e2e {
+
+World::World() {
+  std::string tmpl = (files::tempDirectory() / "corvane-e2e-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary world");
+  root_ = fs::canonical(tmpl);
+  for (const auto& d : {bin(), standins(), standinWorld(), home(), root_ / "tmp", home() / ".config"})
+    fs::create_directories(d);
+  for (const char* p : {CORVANE_AGENT_BIN, CORVANE_FROBBITS_BIN, CORVANE_CONNECTOR_BIN, CORVANE_MIRELANT_BIN,
+                        CORVANE_FOUNDATION_BIN})
+    fs::copy_file(p, bin() / fs::path(p).filename(), fs::copy_options::overwrite_existing);
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(CORVANE_STANDIN_DIR, ec))
+    if (e.is_regular_file()) fs::copy_file(e.path(), standins() / e.path().filename(), fs::copy_options::overwrite_existing);
+  env_["HOME"] = home().string();
+  env_["TMPDIR"] = (root_ / "tmp").string();
+  env_["XDG_CONFIG_HOME"] = (home() / ".config").string();
+  env_["CORVANE_STANDIN_WORLD"] = standinWorld().string();
+  env_["CORVANE_STANDIN_LOG"] = callLog().string();
+}
+
+World::~World() {
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+void World::write(const fs::path& relative, const std::string& contents) const {
+  const fs::path p = root_ / relative;
+  fs::create_directories(p.parent_path());
+  if (auto r = files::writeFileAtomic(p, contents); !r) throw std::runtime_error(r.error());
+  fs::remove(p.string() + ".lock");
+}
+
+std::string World::read(const fs::path& relative) const { return files::readFile(root_ / relative).valueOr(""); }
+
+bool World::pathExists(const fs::path& relative) const { return files::pathExists(root_ / relative); }
+
+void World::writeConfig(const std::vector<std::pair<std::string, std::string>>& entries) const {
+  std::string text;
+  for (const auto& [k, v] : entries) text += k + "=" + v + "\n";
+  write("frobbit.config", text);
+}
+
+void World::mapProgram(const std::string& name, const fs::path& path) const {
+  (void)files::lockedAppend(standinWorld() / "programs.map", name + "=" + path.string());
+}
+
+void World::queueReply(const std::string& program, const std::string& out, int code, const std::string& err) const {
+  // Names sort in queue order; a counter per world keeps them distinct.
+  static int counter = 0;
+  char name[32];
+  std::snprintf(name, sizeof name, "%06d", ++counter);
+  const fs::path dir = standinWorld() / program / "replies";
+  fs::create_directories(dir);
+  (void)files::writeFileAtomic(dir / name, out);
+  if (!err.empty()) (void)files::writeFileAtomic(dir / (std::string(name) + ".err"), err);
+  if (code != 0) (void)files::writeFileAtomic(dir / (std::string(name) + ".code"), std::to_string(code));
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".lock") fs::remove(e.path());
+}
+
+std::vector<std::string> World::calls() const { return files::readLines(callLog()).valueOr({}); }
+
+RunResult World::run(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
+                     const std::string& stdinText) const {
+  process::Spec spec;
+  const fs::path exe = program.find('/') != std::string::npos ? fs::path(program) : bin() / program;
+  spec.argv.push_back(exe.string());
+  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+  spec.workingDirectory = cwd.empty() ? root_ : cwd;
+  spec.stdinMode = stdinText.empty() ? process::Stdin::Empty : process::Stdin::Text;
+  spec.stdinText = stdinText;
+  for (const auto& [k, v] : env_) spec.environment.emplace_back(k, v);
+  auto outcome = process::run(spec);
+  if (!outcome) return RunResult{"", outcome.error(), -1};
+  return RunResult{outcome->out, outcome->err, outcome->exitCode};
+}
+
+}  // namespace corvane::e2e

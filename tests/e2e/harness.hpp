@@ -1,0 +1,61 @@
+#pragma once
+// A temporary world for end-to-end runs: copies of the built programs under <world>/app/bin
+// (configuration is searched two folders above a program's folder, i.e. in <world>), the
+// stand-ins under <world>/app/standins, a frobbit.config in <world>, and isolated HOME,
+// TMPDIR and XDG_CONFIG_HOME. The world is removed when the object goes.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace corvane::e2e {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = 0;
+};
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  const fs::path& root() const { return root_; }
+  fs::path bin() const { return root_ / "app" / "bin"; }
+  fs::path standins() const { return root_ / "app" / "standins"; }
+  // The stand-ins' script folder (CORVANE_STANDIN_WORLD of every run).
+  fs::path standinWorld() const { return root_ / "standin-world"; }
+  fs::path home() const { return root_ / "home"; }
+  fs::path evaluationRoot() const { return root_ / ".frobbits-evaluation"; }
+  fs::path callLog() const { return root_ / "calls.log"; }
+
+  // Writes a file below the world (folders made as needed).
+  void write(const fs::path& relative, const std::string& contents) const;
+  std::string read(const fs::path& relative) const;
+  bool pathExists(const fs::path& relative) const;
+  // Writes frobbit.config in the world from key=value pairs.
+  void writeConfig(const std::vector<std::pair<std::string, std::string>>& entries) const;
+  // Maps a program name to a stand-in in the resolver's map.
+  void mapProgram(const std::string& name, const fs::path& path) const;
+  // Queues a reply for a stand-in.
+  void queueReply(const std::string& program, const std::string& out, int code = 0, const std::string& err = "") const;
+  // The argument vectors the stand-ins recorded, one tab-separated line each.
+  std::vector<std::string> calls() const;
+
+  void setEnv(const std::string& name, const std::string& value) { env_[name] = value; }
+  // Runs a program of bin() (or any path) with arguments, in `cwd` (default: the world root).
+  RunResult run(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd = {},
+                const std::string& stdinText = "") const;
+
+ private:
+  fs::path root_;
+  std::map<std::string, std::string> env_;
+  int queued_ = 0;
+};
+
+}  // namespace corvane::e2e
