@@ -34,8 +34,10 @@ namespace corvane::unicode {
 
 // Unicode white space (the White_Space property).
 bool isWhiteSpace(char32_t cp);
-// Haskell-style isSpace: the Latin-1 blanks (space, \t \n \v \f \r, U+00A0) and, above
-// Latin-1, the Space_Separator category.
+// The one white-space test of the system, used by every trim and word split: exactly
+// U+0009..U+000D, U+0020, U+00A0 and the Space_Separator category above Latin-1 (U+1680,
+// U+2000..U+200A, U+202F, U+205F, U+3000). Unlike isWhiteSpace it excludes U+0085, U+2028
+// and U+2029.
 bool isSpace(char32_t cp);
 bool isLetter(char32_t cp);
 bool isNumber(char32_t cp);  // any Number category (Nd, Nl, No)
