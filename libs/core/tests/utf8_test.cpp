@@ -74,9 +74,9 @@ TEST(Words, SplitAtTheWhiteSpaceTest) {
   EXPECT_TRUE(splitWords(" \n\xC2\xA0").empty());
   // U+2028 is Unicode white space but not a word separator here.
   EXPECT_EQ(splitWords("a\xE2\x80\xA8" "b"), (std::vector<std::string>{"a\xE2\x80\xA8" "b"}));
-  for (char32_t cp : {0x85, 0x2028, 0x2029, 0x200B}) EXPECT_FALSE(unicode::isSpace(cp)) << cp;
+  for (char32_t cp : {0x85, 0x2028, 0x2029, 0x200B}) EXPECT_FALSE(unicode::isSpace(cp)) << static_cast<int>(cp);
   for (char32_t cp : {0x09, 0x0D, 0x20, 0xA0, 0x1680, 0x2000, 0x200A, 0x202F, 0x205F, 0x3000})
-    EXPECT_TRUE(unicode::isSpace(cp)) << cp;
+    EXPECT_TRUE(unicode::isSpace(cp)) << static_cast<int>(cp);
 }
 
 }  // namespace
