@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "corvane/core/utf8.hpp"
+#include "corvane/core/text.hpp"
 
 namespace frobbit {
 
@@ -86,17 +86,8 @@ std::string_view dropLeadingBlanks(std::string_view text) {
 // The line as the shielding rules see it: leading white space dropped, then one "+" and the
 // white space after it.
 std::string_view shieldingView(std::string_view line) {
-  auto dropSpace = [](std::string_view t) {
-    std::size_t pos = 0;
-    while (pos < t.size()) {
-      std::size_t next = pos;
-      if (!corvane::unicode::isSpace(corvane::utf8::next(t, next))) break;
-      pos = next;
-    }
-    return t.substr(pos);
-  };
-  std::string_view rest = dropSpace(line);
-  if (!rest.empty() && rest.front() == '+') rest = dropSpace(rest.substr(1));
+  std::string_view rest = corvane::trimStartView(line);
+  if (!rest.empty() && rest.front() == '+') rest = corvane::trimStartView(rest.substr(1));
   return rest;
 }
 
@@ -155,15 +146,10 @@ bool isDriftSignal(std::string_view output) {
 bool proposalContainsShielding(std::string_view reply) {
   for (std::string_view phrase : {"import hiding", "import shielding", "export shielding", "module export shielding"})
     if (contains(reply, phrase)) return true;
-  std::vector<std::string_view> views;
-  for (std::size_t pos = 0; pos <= reply.size();) {
-    const std::size_t end = std::min(reply.find('\n', pos), reply.size());
-    views.push_back(shieldingView(reply.substr(pos, end - pos)));
-    pos = end + 1;
-  }
+  const std::vector<std::string_view> lines = corvane::lineFeedLines(reply);
   for (std::string_view prefix : {"import ", "module "})
-    for (std::string_view view : views)
-      if (view.starts_with(prefix) && contains(view, "(")) return true;
+    for (std::string_view line : lines)
+      if (const std::string_view view = shieldingView(line); view.starts_with(prefix) && contains(view, "(")) return true;
   return false;
 }
 
