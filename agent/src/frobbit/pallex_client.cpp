@@ -12,7 +12,6 @@ namespace frobbit {
 
 namespace fs = std::filesystem;
 namespace paths = corvane::paths;
-namespace text = corvane::text;
 using corvane::fail;
 using corvane::Result;
 
@@ -51,13 +50,13 @@ Result<LocatedConfig> locateFrobbitConfig() {
 
 ConfigEntries parseConfig(std::string_view textOfFile) {
   ConfigEntries entries;
-  for (const auto& line : text::lines(textOfFile)) {
-    if (text::isPrefixOf("#", text::trimView(line))) continue;
+  for (const auto& line : corvane::lineFeedLines(textOfFile)) {
+    if (corvane::isPrefixOf("#", corvane::trimView(line))) continue;
     const auto eq = line.find('=');
     if (eq == std::string::npos) continue;
-    auto key = text::trim(std::string_view(line).substr(0, eq));
+    auto key = corvane::trim(line.substr(0, eq));
     if (key.empty()) continue;
-    entries.emplace_back(std::move(key), text::trim(std::string_view(line).substr(eq + 1)));
+    entries.emplace_back(std::move(key), corvane::trim(line.substr(eq + 1)));
   }
   return entries;
 }

@@ -5,13 +5,15 @@
 
 namespace frobbits {
 
-namespace text = corvane::text;
 namespace utf8 = corvane::utf8;
 
-std::string trimBlock(std::string_view s) { return text::trim(s); }
-std::string trimLine(std::string_view s) { return text::trimStart(s); }
+std::string trimBlock(std::string_view s) { return corvane::trim(s); }
+std::string trimLine(std::string_view s) { return corvane::trimStart(s); }
 
-std::vector<std::string> blockLines(std::string_view block) { return text::lines(block); }
+std::vector<std::string> blockLines(std::string_view block) {
+  const auto views = corvane::lineFeedLines(block);
+  return {views.begin(), views.end()};
+}
 
 std::string indentBlock(std::string_view prefix, std::string_view block) {
   std::string out;
@@ -41,18 +43,18 @@ std::vector<std::string> tailsOf(std::string_view s) {
   return out;
 }
 
-bool prefixOf(std::string_view prefix, std::string_view s) { return text::isPrefixOf(prefix, s); }
-bool contains(std::string_view needle, std::string_view haystack) { return text::contains(needle, haystack); }
+bool prefixOf(std::string_view prefix, std::string_view s) { return corvane::isPrefixOf(prefix, s); }
+bool contains(std::string_view needle, std::string_view haystack) { return corvane::contains(needle, haystack); }
 bool containsPlain(std::string_view needle, std::string_view haystack) { return contains(needle, haystack); }
 
 std::string trimAnswer(std::string_view reply) {
-  std::string_view line = text::trimStartView(reply);
+  std::string_view line = corvane::trimStartView(reply);
   line = line.substr(0, line.find('\n'));
   const auto stop = line.find('.');
   if (stop == std::string_view::npos || stop == 0) return std::string(line);
   for (std::size_t i = 0; i < stop; ++i)
     if (line[i] < '0' || line[i] > '9') return std::string(line);
-  return text::trimStart(line.substr(stop + 1));
+  return corvane::trimStart(line.substr(stop + 1));
 }
 
 namespace {
@@ -61,7 +63,7 @@ constexpr std::string_view kMarkers[] = {"PHASE-INJECT:", "INNER-REPORTS:", "PHA
 constexpr std::string_view kBlockStart = "PHASE-INJECT:";
 constexpr std::string_view kScenarioPrompt = "Level-2 seed scenario ";
 
-bool isBlockStart(std::string_view line) { return prefixOf(kBlockStart, text::trimStartView(line)); }
+bool isBlockStart(std::string_view line) { return prefixOf(kBlockStart, corvane::trimStartView(line)); }
 
 // The lines from `from` up to, not including, the first scenario prompt line after it.
 std::size_t blockEnd(std::span<const std::string> lines, std::size_t from) {
@@ -84,7 +86,7 @@ bool seedReportStructureOk(std::string_view s) {
   return true;
 }
 
-bool isRepeatedScenarioPrompt(std::string_view line) { return prefixOf(kScenarioPrompt, text::trimStartView(line)); }
+bool isRepeatedScenarioPrompt(std::string_view line) { return prefixOf(kScenarioPrompt, corvane::trimStartView(line)); }
 
 std::vector<std::string> takeSeedReportBlock(std::span<const std::string> lines) {
   if (lines.empty()) return {};

@@ -1,13 +1,26 @@
 #include "corvane/core/text.hpp"
 
-namespace corvane::text {
+#include "corvane/core/utf8.hpp"
 
-namespace {
-bool space(char32_t cp) { return unicode::isSpace(cp); }
-}  // namespace
+namespace corvane {
 
-std::string_view trimStartView(std::string_view text) { return dropWhileStart(space, text); }
-std::string_view trimView(std::string_view text) { return dropWhileEnd(space, trimStartView(text)); }
+std::string_view trimStartView(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t next = pos;
+    if (!unicode::isSpace(utf8::next(text, next))) break;
+    pos = next;
+  }
+  return text.substr(pos);
+}
+
+std::string_view trimEndView(std::string_view text) {
+  // Decoding forwards keeps the lenient reading of bad bytes the same as everywhere else.
+  return dropWhileEnd([](char32_t cp) { return unicode::isSpace(cp); }, text);
+}
+
+std::string_view trimView(std::string_view text) { return trimEndView(trimStartView(text)); }
+
 std::string trim(std::string_view text) { return std::string(trimView(text)); }
 std::string trimStart(std::string_view text) { return std::string(trimStartView(text)); }
 
@@ -18,25 +31,19 @@ bool contains(std::string_view needle, std::string_view haystack) {
   return haystack.find(needle) != std::string_view::npos;
 }
 
-std::vector<std::string> lines(std::string_view text) {
-  std::vector<std::string> out;
+std::vector<std::string_view> lineFeedLines(std::string_view text) {
+  std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    out.emplace_back(text.substr(start, end - start));
-    start = end + 1;
+    const std::size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, lf - start));
+    start = lf + 1;
   }
-  return out;
+  return lines;
 }
 
-std::string unlines(const std::vector<std::string>& lines) {
-  std::size_t size = 0;
-  for (const auto& l : lines) size += l.size() + 1;
-  std::string out;
-  out.reserve(size);
-  for (const auto& l : lines) out.append(l).push_back('\n');
-  return out;
-}
-
-}  // namespace corvane::text
+}  // namespace corvane

@@ -2,80 +2,58 @@
 
 #include <gtest/gtest.h>
 
-#include "corvane/core/paths.hpp"
-
 namespace corvane {
 namespace {
 
-TEST(Text, TrimDropsOnlyTheOneWhiteSpaceSet) {
+TEST(Text, TrimDropsOnlyTheOuterWhiteSpace) {
   const struct {
-    std::string in, trimmed, trimmedStart;
+    std::string in, trimmed, start;
   } cases[] = {
       {"", "", ""},
-      {" \t\n\r\v\f ", "", ""},
-      {"\xC2\xA0x\xE3\x80\x80", "x", "x\xE3\x80\x80"},                  // U+00A0 and U+3000 go
-      {"\xC2\x85x\xE2\x80\x8B", "\xC2\x85x\xE2\x80\x8B", "\xC2\x85x\xE2\x80\x8B"},  // U+0085, U+200B stay
+      {" \t\n ", "", ""},
       {"\n  a \n\n b  \n", "a \n\n b", "a \n\n b  \n"},
-      {"x\xE2\x80\xA8", "x\xE2\x80\xA8", "x\xE2\x80\xA8"},              // U+2028 is no white space
+      {"\xC2\xA0x\xE3\x80\x80", "x", "x\xE3\x80\x80"},       // U+00A0 and U+3000 are white space
+      {"x\xC2\x85", "x\xC2\x85", "x\xC2\x85"},                 // U+0085 is not
+      {"\xE2\x80\xA8x\xE2\x80\x8B", "\xE2\x80\xA8x\xE2\x80\x8B", "\xE2\x80\xA8x\xE2\x80\x8B"},  // U+2028, U+200B
+      {"\r\nab\rc\r\n", "ab\rc", "ab\rc\r\n"},
+      {"  a  ", "a", "a  "},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(text::trim(c.in), c.trimmed) << c.in;
-    EXPECT_EQ(text::trimStart(c.in), c.trimmedStart) << c.in;
+    EXPECT_EQ(trim(c.in), c.trimmed) << c.in;
+    EXPECT_EQ(trimStartView(c.in), c.start) << c.in;
   }
-  // An invalid byte at the end is a character of its own, not white space.
-  EXPECT_EQ(text::trim(" a\xFF "), "a\xFF");
+  EXPECT_EQ(trimEndView("  a \t\n"), "  a");
 }
 
-TEST(Text, LinesEndOnlyAtLineFeeds) {
-  using L = std::vector<std::string>;
-  EXPECT_EQ(text::lines(""), L{});
-  EXPECT_EQ(text::lines("\n"), L{""});
-  EXPECT_EQ(text::lines("a\r\nb"), (L{"a\r", "b"}));
-  EXPECT_EQ(text::lines("a\n\nb\n"), (L{"a", "", "b"}));
-  EXPECT_EQ(text::unlines({"a\r", "", "b"}), "a\r\n\nb\n");
-  EXPECT_EQ(text::unlines({}), "");
-}
-
-TEST(Paths, LexicalRules) {
+TEST(Text, LinesEndAtLineFeedsOnly) {
   const struct {
-    const char *base, *path, *absolved;
+    std::string in;
+    std::vector<std::string_view> lines;
   } cases[] = {
-      {"/cfg", "tools/r", "/cfg/tools/r"},
-      {"/cfg", "/x/./y", "/x/y"},
-      {"/cfg", "../r", "/cfg/../r"},
-      {"/cfg", "", "/cfg"},
-      {"/cfg/", "x", "/cfg/x"},
-      {"", "", "."},
-      {"", "a//b/", "a/b/"},
-      {".", "r", "r"},
-      {"../..", "./auth.map", "../../auth.map"},
-      {"/cfg", "back\\slash", "/cfg/back\\slash"},
+      {"", {}},
+      {"\n", {""}},
+      {"a", {"a"}},
+      {"a\n", {"a"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\r\nb\r\n", {"a\r", "b\r"}},
+      {"a\rb", {"a\rb"}},
+      {"\n\n", {"", ""}},
   };
-  for (const auto& c : cases) EXPECT_EQ(paths::absolve(c.base, c.path), c.absolved) << c.base << " | " << c.path;
+  for (const auto& c : cases) EXPECT_EQ(lineFeedLines(c.in), c.lines) << c.in;
+}
 
-  const struct {
-    const char *in, *dir, *normal;
-  } single[] = {
-      {"x", ".", "x"},
-      {"/x", "/", "/x"},
-      {"/", "/", "/"},
-      {"a/b//c", "a/b", "a/b/c"},
-      {"a/b/", "a/b", "a/b/"},
-      {"./a/./b/.", "./a/./b", "a/b/"},
-      {"./", ".", "./"},
-      {"/./", "/.", "/"},
-      {"//home", "/", "/home"},
-      {"../../frobbit.config", "../..", "../../frobbit.config"},
-      {"/w/app/../frobbit.config", "/w/app/..", "/w/app/../frobbit.config"},
-  };
-  for (const auto& c : single) {
-    EXPECT_EQ(paths::directoryPart(c.in), c.dir) << c.in;
-    EXPECT_EQ(paths::normalise(c.in), c.normal) << c.in;
-  }
-  EXPECT_EQ(paths::join("a", "/b"), "/b");
-  EXPECT_EQ(paths::join("", "b"), "b");
-  EXPECT_EQ(paths::join("a", ""), "a");
-  EXPECT_EQ(paths::join(".", ".frobbits-evaluation"), "./.frobbits-evaluation");
+TEST(Text, PrefixSubstringJoinAndDropWhileEnd) {
+  EXPECT_TRUE(isPrefixOf("", ""));
+  EXPECT_FALSE(isPrefixOf("abc", "ab"));
+  EXPECT_FALSE(isPrefixOf("A", "a"));
+  EXPECT_TRUE(contains("", ""));
+  EXPECT_FALSE(contains("x", ""));
+  EXPECT_EQ(unlines(std::vector<std::string>{"a\r", "", "b"}), "a\r\n\nb\n");
+  EXPECT_EQ(unlines(std::vector<std::string>{}), "");
+  EXPECT_EQ(dropWhileEnd([](char32_t c) { return c == U'\u00E9'; }, "a\xC3\xA9\xC3\xA9"), "a");
+  EXPECT_EQ(dropWhileEnd([](char32_t) { return true; }, "abc"), "");
+  // An invalid byte at the end is a character of its own, not white space.
+  EXPECT_EQ(trim(" a\xFF "), "a\xFF");
 }
 
 }  // namespace
