@@ -1,5 +1,7 @@
 #include "corvane/foundation/reify.hpp"
 
+#include "corvane/foundation/hetero.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -87,6 +89,15 @@ TEST(Reify, FromUnitIgnoresTheUnitAndEvaluateExists) {
   EXPECT_EQ(nf.function(4)(true), "4:True");
   EXPECT_EQ(evaluate(3, [](int x) { return x * 2; }), 6);
   EXPECT_EQ(exists(std::string("same")), "same");
+}
+
+TEST(Reify, ItsListIsNotTheHeterogeneousList) {
+  static_assert(!std::is_same_v<HList<TypeList<int>>, hetero::HList<TypeList<int>>>);
+  static_assert(!HasTextForm<HList<TypeList<int>>> && HasTextForm<hetero::HList<TypeList<int>>>);
+  const auto list = HCons(std::int64_t{7}, HCons(true, HEmpty));
+  EXPECT_EQ(list.head, 7);
+  EXPECT_TRUE(list.tail.head);
+  static_assert(std::is_same_v<decltype(list.tail.tail), HList<TypeList<>>>);
 }
 
 TEST(Reify, MismatchesAreRefusedWhenCompiling) {

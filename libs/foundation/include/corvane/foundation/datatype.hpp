@@ -110,18 +110,11 @@ struct FDatatypeLayer {
 
 // --- free structures over layers ---
 
+struct FreeOwner;
+
+// Free(layer) or Pure(value).
 template <template <class> class F, class A>
-struct Free {
-  struct Layer {
-    F<Free> layer;
-  };
-  struct Pure {
-    A value;
-  };
-  std::variant<Layer, Pure> alternative;
-  Free(Layer layer) : alternative(std::move(layer)) {}
-  Free(Pure pure) : alternative(std::move(pure)) {}
-};
+using Free = FreeOver<FreeOwner, F, A>;
 
 // Free': its node holds a layer of unprimed free values, its leaf a wrapped value.
 template <template <class> class F, class A>

@@ -21,25 +21,18 @@ using foundation::showsPrec;
 
 // --- HList: one value per type of a compile-time list ---
 
+struct HListOwner;
+
+// HEmpty is the list over the empty type list; HCons holds a head and the tail over the
+// remaining types. All empty lists are the one value HEmpty.
 template <class L>
-struct HList;
-
-// HEmpty: the list over the empty type list. All empty lists are this one value.
-template <>
-struct HList<TypeList<>> {};
-
-// HCons: the head, then the tail over the remaining types.
-template <class H, class... Ts>
-struct HList<TypeList<H, Ts...>> {
-  H head;
-  HList<TypeList<Ts...>> tail;
-};
+using HList = Cells<HListOwner, L>;
 
 inline constexpr HList<TypeList<>> HEmpty{};
 
 template <class H, class... Ts>
 HList<TypeList<H, Ts...>> HCons(H head, HList<TypeList<Ts...>> tail) {
-  return {std::move(head), std::move(tail)};
+  return consCells(std::move(head), std::move(tail));
 }
 
 // --- FList: position i holds F applied to the i-th entry ---
@@ -145,20 +138,11 @@ HTree<index::Branches<TypeList<Ts...>>> HBranches(FList<HTree, TypeList<Ts...>> 
 
 // --- Free and HFree ---
 
+struct FreeOwner;
+
+// Free(layer) or Pure(value).
 template <template <class> class F, class A>
-struct Free {
-  // The node: a layer of children.
-  struct Layer {
-    F<Free> layer;
-  };
-  // The final value.
-  struct Pure {
-    A value;
-  };
-  std::variant<Layer, Pure> alternative;
-  Free(Layer layer) : alternative(std::move(layer)) {}
-  Free(Pure pure) : alternative(std::move(pure)) {}
-};
+using Free = FreeOver<FreeOwner, F, A>;
 
 template <class X>
 struct HFree;
@@ -206,7 +190,7 @@ HCofree(A, FList<HCofree, TypeList<Xs...>>) -> HCofree<index::Cofree<A, TypeList
 
 // --- text forms ---
 
-inline void showsPrec(std::string&, int, const HList<TypeList<>>&) {}
+inline void showsPrec(std::string&, int, const Cells<HListOwner, TypeList<>>&) {}
 
 template <class H, class... Ts>
   requires HasTextForm<H> && HasTextForm<HList<TypeList<Ts...>>>

@@ -22,23 +22,17 @@ namespace corvane::foundation::reify {
 
 // --- this module's own list, which carries the creators handed to reifyMany ---
 
+struct HListOwner;
+
+// HEmpty or HCons(head, tail); no text form, no equality.
 template <class L>
-struct HList;
-
-template <>
-struct HList<TypeList<>> {};
-
-template <class H, class... Ts>
-struct HList<TypeList<H, Ts...>> {
-  H head;
-  HList<TypeList<Ts...>> tail;
-};
+using HList = Cells<HListOwner, L>;
 
 inline constexpr HList<TypeList<>> HEmpty{};
 
 template <class H, class... Ts>
 HList<TypeList<H, Ts...>> HCons(H head, HList<TypeList<Ts...>> tail) {
-  return {std::move(head), std::move(tail)};
+  return consCells(std::move(head), std::move(tail));
 }
 
 // --- named functions ---

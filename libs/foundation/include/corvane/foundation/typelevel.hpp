@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <variant>
 
 #include "corvane/core/textform.hpp"
 
@@ -56,6 +58,40 @@ struct Tag {
 
 // The empty value.
 using Unit = textform::Unit;
+
+// One value per type of a compile-time list, as nested cells: nothing for the empty list, a
+// head and a tail otherwise. Owner keeps the lists of different modules distinct types.
+template <class Owner, class L>
+struct Cells;
+
+template <class Owner>
+struct Cells<Owner, TypeList<>> {};
+
+template <class Owner, class H, class... Ts>
+struct Cells<Owner, TypeList<H, Ts...>> {
+  H head;
+  Cells<Owner, TypeList<Ts...>> tail;
+};
+
+template <class Owner, class H, class... Ts>
+Cells<Owner, TypeList<H, Ts...>> consCells(H head, Cells<Owner, TypeList<Ts...>> tail) {
+  return {std::move(head), std::move(tail)};
+}
+
+// A free structure over the wrapper F: a node holding a layer of children, or a final value.
+// Owner keeps the free types of different modules distinct.
+template <class Owner, template <class> class F, class A>
+struct FreeOver {
+  struct Layer {
+    F<FreeOver> layer;
+  };
+  struct Pure {
+    A value;
+  };
+  std::variant<Layer, Pure> alternative;
+  FreeOver(Layer layer) : alternative(std::move(layer)) {}
+  FreeOver(Pure pure) : alternative(std::move(pure)) {}
+};
 
 using textform::showsPrec;
 
