@@ -34,6 +34,10 @@ TEST(MirelantStartup, FixedAnswersPrintWithOneLineFeedAndExitZero) {
       {{"--list ", "x"}, "unknown mirelant option: --list "},
       {{"--LIST"}, "unknown mirelant option: --LIST"},
       {{"--help", "a", "b"}, "unknown mirelant option: --help"},
+      {{"cog-nim-boundary"},
+       "cog-nim-boundary: ok\nmax-tokens=4096\nempty-think-prefix=ok\nclosed-think-suffix=ok\nbare-think-close=ok\n"
+       "passthrough=ok\n"},
+      {{"cog-nim-boundary", "x"}, "cog-nim-boundary expects no arguments"},
   };
   for (const auto& c : cases) {
     const auto r = world.run("mirelant", c.args);

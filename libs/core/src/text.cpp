@@ -16,16 +16,20 @@ std::string_view trimStartView(std::string_view text) {
 
 std::string_view trimEndView(std::string_view text) {
   // Decoding forwards keeps the lenient reading of bad bytes the same as everywhere else.
-  std::size_t end = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    if (!unicode::isSpace(utf8::next(text, pos))) end = pos;
-  }
-  return text.substr(0, end);
+  return dropWhileEnd([](char32_t cp) { return unicode::isSpace(cp); }, text);
 }
 
 std::string_view trimView(std::string_view text) { return trimEndView(trimStartView(text)); }
 
 std::string trim(std::string_view text) { return std::string(trimView(text)); }
+std::string trimStart(std::string_view text) { return std::string(trimStartView(text)); }
+
+// Byte comparison equals code-point comparison for UTF-8: a complete encoded prefix can only
+// match the text's bytes up to a code-point boundary.
+bool isPrefixOf(std::string_view prefix, std::string_view text) { return text.substr(0, prefix.size()) == prefix; }
+bool contains(std::string_view needle, std::string_view haystack) {
+  return haystack.find(needle) != std::string_view::npos;
+}
 
 std::vector<std::string_view> lineFeedLines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -41,5 +45,21 @@ std::vector<std::string_view> lineFeedLines(std::string_view text) {
   }
   return lines;
 }
+
+namespace {
+template <class Lines>
+std::string joined(const Lines& lines) {
+  std::string text;
+  for (const auto& line : lines) {
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+}  // namespace
+
+std::string joinLines(std::initializer_list<std::string_view> lines) { return joined(lines); }
+std::string joinLines(const std::vector<std::string_view>& lines) { return joined(lines); }
+std::string joinLines(const std::vector<std::string>& lines) { return joined(lines); }
 
 }  // namespace corvane

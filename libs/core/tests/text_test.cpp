@@ -42,5 +42,26 @@ TEST(Text, LinesEndAtLineFeedsOnly) {
   for (const auto& c : cases) EXPECT_EQ(lineFeedLines(c.in), c.lines) << c.in;
 }
 
+TEST(Text, PrefixSubstringJoinAndDropWhileEnd) {
+  EXPECT_TRUE(isPrefixOf("", ""));
+  EXPECT_FALSE(isPrefixOf("abc", "ab"));
+  EXPECT_FALSE(isPrefixOf("A", "a"));
+  EXPECT_TRUE(contains("", ""));
+  EXPECT_FALSE(contains("x", ""));
+  EXPECT_EQ(unlines(std::vector<std::string>{"a\r", "", "b"}), "a\r\n\nb\n");
+  EXPECT_EQ(unlines(std::vector<std::string>{}), "");
+  EXPECT_EQ(dropWhileEnd([](char32_t c) { return c == U'\u00E9'; }, "a\xC3\xA9\xC3\xA9"), "a");
+  EXPECT_EQ(dropWhileEnd([](char32_t) { return true; }, "abc"), "");
+  // An invalid byte at the end is a character of its own, not white space.
+  EXPECT_EQ(trim(" a\xFF "), "a\xFF");
+}
+
+TEST(Text, JoinLinesEndsEveryLine) {
+  EXPECT_EQ(joinLines({}), "");
+  EXPECT_EQ(joinLines({""}), "\n");
+  EXPECT_EQ(joinLines({"a", "", "b"}), "a\n\nb\n");
+  EXPECT_EQ(joinLines(std::vector<std::string>{"x\r", "y"}), "x\r\ny\n");
+}
+
 }  // namespace
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #include "mirelant/commands.hpp"
 
 #include "corvane/core/textform.hpp"
+#include "mirelant/nim_boundary.hpp"
 
 namespace mirelant {
 
@@ -37,7 +38,7 @@ std::vector<CommandRow> baseRows() {
 const std::vector<CommandRow>& commandTable() {
   static const std::vector<CommandRow> table = [] {
     std::vector<CommandRow> rows;
-    for (auto group : {baseRows()})
+    for (auto group : {baseRows(), cogNimBoundaryRows()})
       for (auto& row : group) rows.push_back(std::move(row));
     return rows;
   }();

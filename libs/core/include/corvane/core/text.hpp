@@ -2,9 +2,13 @@
 // Trimming and line splitting shared by every library and program. White space is the one
 // test unicode::isSpace; lines end at line feeds only, so a carriage return stays part of
 // its line.
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "corvane/core/utf8.hpp"
 
 namespace corvane {
 
@@ -20,5 +24,35 @@ std::string_view trimEndView(std::string_view text);
 // The lines of a text split at each line feed: a carriage return stays at the end of its
 // line, a final line feed opens no further line, and the empty text has no lines.
 std::vector<std::string_view> lineFeedLines(std::string_view text);
+
+// The lines joined, each followed by one line feed, the last one included.
+std::string joinLines(std::initializer_list<std::string_view> lines);
+std::string joinLines(const std::vector<std::string_view>& lines);
+std::string joinLines(const std::vector<std::string>& lines);
+// The lines joined, each followed by a line feed (the last one included).
+template <class Lines>
+std::string unlines(const Lines& lines) {
+  std::string out;
+  for (const auto& line : lines) out.append(line).push_back('\n');
+  return out;
+}
+
+// The text without its leading white space, as a new text.
+std::string trimStart(std::string_view text);
+
+// True when `text` begins with `prefix`, code point for code point (the empty prefix always
+// holds; a prefix longer than the text never does).
+bool isPrefixOf(std::string_view prefix, std::string_view text);
+// True when `needle` occurs in `haystack` (the empty needle is found everywhere).
+bool contains(std::string_view needle, std::string_view haystack);
+
+// The text without the longest end whose code points all satisfy `pred`.
+template <class Pred>
+std::string_view dropWhileEnd(Pred pred, std::string_view text) {
+  std::size_t keep = 0;
+  for (std::size_t pos = 0; pos < text.size();)
+    if (!pred(utf8::next(text, pos))) keep = pos;
+  return text.substr(0, keep);
+}
 
 }  // namespace corvane
