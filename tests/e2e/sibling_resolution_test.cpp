@@ -143,7 +143,9 @@ TEST(MemoryWriteBack, SuccessNeedsExitZeroAndTheOkLineOnStandardOutput) {
     world.queueReply("scripted", c.out, c.code, c.err);
     const auto r = frobbit::writeCompileConfirmedRepair("TypeMismatch", "compile-confirmed", "ev-1", "", "a\nb");
     ASSERT_EQ(r.ok(), c.ok) << c.out << c.err;
-    if (!c.ok) EXPECT_EQ(r.error(), c.message);
+    if (!c.ok) {
+      EXPECT_EQ(r.error(), c.message);
+    }
   }
   const auto calls = world.calls();
   ASSERT_EQ(calls.size(), 10u);  // a resolver and a frobbits run for each case

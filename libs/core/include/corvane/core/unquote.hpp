@@ -1,6 +1,7 @@
 #pragma once
 // Unwrapping a reply that is one quoted literal: a text literal ("...") or a bracketed list of
-// character literals (['o','k']), each read by the one literal reader (literal.hpp).
+// character literals (['o','k']), read as a text value by the text-form reader (textread.hpp),
+// which reads its literals with the one literal reader (literal.hpp).
 #include <string>
 #include <string_view>
 
