@@ -31,6 +31,14 @@ bool contains(std::string_view needle, std::string_view haystack) {
   return haystack.find(needle) != std::string_view::npos;
 }
 
+std::string truncateWithMarker(std::string_view text, std::size_t limit) {
+  const std::size_t cut = utf8::byteOffset(text, limit);
+  if (cut >= text.size()) return std::string(text);
+  std::string out(text.substr(0, cut));
+  out += kTruncatedMarker;
+  return out;
+}
+
 std::vector<std::string_view> lineFeedLines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
@@ -45,5 +53,21 @@ std::vector<std::string_view> lineFeedLines(std::string_view text) {
   }
   return lines;
 }
+
+namespace {
+template <class Lines>
+std::string joined(const Lines& lines) {
+  std::string text;
+  for (const auto& line : lines) {
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+}  // namespace
+
+std::string joinLines(std::initializer_list<std::string_view> lines) { return joined(lines); }
+std::string joinLines(const std::vector<std::string_view>& lines) { return joined(lines); }
+std::string joinLines(const std::vector<std::string>& lines) { return joined(lines); }
 
 }  // namespace corvane

@@ -56,5 +56,23 @@ TEST(Text, PrefixSubstringJoinAndDropWhileEnd) {
   EXPECT_EQ(trim(" a\xFF "), "a\xFF");
 }
 
+TEST(Text, TruncateWithMarkerCountsCodePoints) {
+  const std::string four = "\xF0\x9F\x98\x80";  // one character of four bytes
+  std::string exact, over;
+  for (int i = 0; i < 9000; ++i) exact += four;
+  over = exact + four;
+  EXPECT_EQ(truncateWithMarker(exact, 9000), exact);
+  EXPECT_EQ(truncateWithMarker(over, 9000), exact + "\n...<truncated>");
+  EXPECT_EQ(truncateWithMarker("abc", 2), "ab\n...<truncated>");
+  EXPECT_EQ(truncateWithMarker("", 0), "");
+}
+
+TEST(Text, JoinLinesEndsEveryLine) {
+  EXPECT_EQ(joinLines({}), "");
+  EXPECT_EQ(joinLines({""}), "\n");
+  EXPECT_EQ(joinLines({"a", "", "b"}), "a\n\nb\n");
+  EXPECT_EQ(joinLines(std::vector<std::string>{"x\r", "y"}), "x\r\ny\n");
+}
+
 }  // namespace
 }  // namespace corvane

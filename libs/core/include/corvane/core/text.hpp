@@ -3,6 +3,7 @@
 // test unicode::isSpace; lines end at line feeds only, so a carriage return stays part of
 // its line.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ std::string_view trimEndView(std::string_view text);
 // The lines of a text split at each line feed: a carriage return stays at the end of its
 // line, a final line feed opens no further line, and the empty text has no lines.
 std::vector<std::string_view> lineFeedLines(std::string_view text);
+
+// The lines joined, each followed by one line feed, the last one included.
+std::string joinLines(std::initializer_list<std::string_view> lines);
+std::string joinLines(const std::vector<std::string_view>& lines);
+std::string joinLines(const std::vector<std::string>& lines);
 // The lines joined, each followed by a line feed (the last one included).
 template <class Lines>
 std::string unlines(const Lines& lines) {
@@ -39,6 +45,12 @@ std::string trimStart(std::string_view text);
 bool isPrefixOf(std::string_view prefix, std::string_view text);
 // True when `needle` occurs in `haystack` (the empty needle is found everywhere).
 bool contains(std::string_view needle, std::string_view haystack);
+
+// The marker a cut text ends with: a line feed, three full stops and "<truncated>".
+inline constexpr std::string_view kTruncatedMarker = "\n...<truncated>";
+// The text when it has at most `limit` code points; otherwise its first `limit` code points
+// followed by kTruncatedMarker. A cut never splits a character.
+std::string truncateWithMarker(std::string_view text, std::size_t limit);
 
 // The text without the longest end whose code points all satisfy `pred`.
 template <class Pred>
