@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "corvane/core/utf8.hpp"
+#include "corvane/core/textread.hpp"
 
 namespace corvane::foundation {
 namespace {
@@ -90,6 +90,42 @@ TEST(Foundation, RouteEquality) {
   EXPECT_EQ((RouteOptout{"a", "b"}), (RouteOptout{"a", "b"}));
   EXPECT_NE((RouteOptout{"a", "b"}), (RouteOptout{"a", "c"}));
   EXPECT_NE((RouteOptout{"a", "b"}), (RouteOptout{"b", "b"}));
+}
+
+TEST(Foundation, RoutesReadBack) {
+  for (const auto& route : verifiedRoutes()) {
+    for (int prec : {0, 11}) {
+      const auto text = showAt(prec, route);
+      const auto read = textform::readsPrec<VerifiedRoute>(prec, text + " tail");
+      ASSERT_TRUE(read) << text;
+      EXPECT_EQ(read->value, route);
+      EXPECT_EQ(read->rest, " tail");
+      EXPECT_EQ(read->count, 1u);
+    }
+    EXPECT_EQ(textform::readWhole<VerifiedRoute>(" ((" + show(route) + ")) "), route);
+  }
+  // Bare at 11 and below only; parentheses reset the precedence.
+  EXPECT_FALSE(textform::readsPrec<VerifiedRoute>(12, show(verifiedRoutes()[0])));
+  EXPECT_TRUE(textform::readsPrec<VerifiedRoute>(12, "(" + show(verifiedRoutes()[0]) + ")"));
+  const auto list = textform::readList<VerifiedRoute>(show(verifiedRoutes()));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->value, verifiedRoutes());
+  EXPECT_EQ(textform::readWhole<std::vector<RouteOptout>>("[]"), std::vector<RouteOptout>{});
+  const RouteOptout optout{"cmd", "why \"not\""};
+  EXPECT_EQ(textform::readWhole<RouteOptout>(show(optout)), optout);
+  // Other escapes and a list of characters for a text.
+  EXPECT_EQ(textform::readWhole<VerifiedRoute>(
+                "VerifiedRoute {routeOption = \"\\x41\\&B\\o103\", routeArgs = [['a'],\"b\\   \\c\"], routePrecog = \"\"}"),
+            (VerifiedRoute{"ABC", {"a", "bc"}, ""}));
+  // Fields in another order, a missing or extra field, a trailing comma: no reading.
+  for (const char* bad : {
+           "VerifiedRoute {routeArgs = [], routeOption = \"x\", routePrecog = \"\"}",
+           "VerifiedRoute {routeOption = \"x\", routeArgs = []}",
+           "VerifiedRoute {routeOption = \"x\", routeArgs = [], routePrecog = \"\",}",
+           "verifiedRoute {routeOption = \"x\", routeArgs = [], routePrecog = \"\"}",
+           "VerifiedRoute {routeOption = \"x\", routeArgs = [,], routePrecog = \"\"}",
+       })
+    EXPECT_FALSE(textform::readsPrec<VerifiedRoute>(0, bad)) << bad;
 }
 
 }  // namespace
