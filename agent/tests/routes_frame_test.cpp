@@ -121,5 +121,36 @@ TEST(AloneOnlyWords, WithArgumentsAreUnknownToBothDispatchers) {
   }
 }
 
+const router::Row& routerRow(std::string_view word) {
+  const router::Row* row = router::findRow(router::routerTables(), word);
+  EXPECT_NE(row, nullptr) << word;
+  static const router::Row none{};
+  return row ? *row : none;
+}
+
+TEST(RouterRows, TextRowsJoinTheirTailAndTheOthersDoNot) {
+  const struct {
+    const char* word;
+    router::Args rest;
+    router::Args passed;
+  } cases[] = {
+      {"academy-teaching-direct", {"s1", "ann", "please", "fix", "it"}, {"s1", "ann", "please fix it"}},
+      {"academy-teaching-steer", {"s1", "ann", "x", "", "y"}, {"s1", "ann", "x  y"}},
+      {"academy-teaching-start", {"t", "sp", "me", "go", "on"}, {"t", "sp", "me", "go on"}},
+      {"academy-teaching-start-direct", {"t", "sp", "me", " g "}, {"t", "sp", "me", " g "}},
+      {"workflow-replan", {"w1", "m1", "stage", "broke", "twice"}, {"w1", "m1", "stage broke twice"}},
+      {"workflow-revise", {"w", "s", "m", "r1", "r2"}, {"w", "s", "m", "r1 r2"}},
+      {"museum-study", {"ex", "ann"}, {"ex", "ann"}},
+      {"academy-teachers", {""}, {""}},
+      {"quarn", {"submit-job", "hello there", ""}, {"submit-job", "hello there", ""}},
+  };
+  for (const auto& c : cases) {
+    const router::Fitted f = router::applyShape(routerRow(c.word).shape, c.rest);
+    EXPECT_EQ(f.fit, router::Fit::Run) << c.word;
+    EXPECT_EQ(f.args, c.passed) << c.word;
+  }
+  EXPECT_EQ(router::applyShape(routerRow("workflow-reassign").shape, {"w", "s", "m", "r"}).fit, router::Fit::Usage);
+}
+
 }  // namespace
 }  // namespace frobbits

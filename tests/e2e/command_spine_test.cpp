@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "goldens.hpp"
 #include "harness.hpp"
 
 namespace corvane::e2e {
@@ -39,17 +39,6 @@ const std::string kRouterHelpFirstLine =
     "frobbits: asynchronous work environment for the frobbit + pallex + quarn + mirelant + veyrin stack\n";
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-// Every file and folder below the world, except the copied programs: what a command created.
-std::set<std::string> worldContents(const World& world) {
-  std::set<std::string> out;
-  for (auto it = fs::recursive_directory_iterator(world.root()); it != fs::recursive_directory_iterator(); ++it) {
-    const auto rel = fs::relative(it->path(), world.root()).string();
-    if (rel.rfind("app", 0) == 0) continue;
-    out.insert(rel);
-  }
-  return out;
-}
 
 std::size_t listItems(const std::string& display) {
   return static_cast<std::size_t>(std::count(display.begin(), display.end(), '"')) / 2;
@@ -136,25 +125,6 @@ TEST(FrobbitsProgram, EntersTheRouterWithItsArgumentsUnsplit) {
   EXPECT_TRUE(list.out.ends_with(",\"compute\",\"--help\",\"--list\"]\n"));
   EXPECT_EQ(listItems(list.out), 143u);
   EXPECT_EQ(world.run("frobbits", {"--help", "x"}).out.rfind(kRouterHelpFirstLine, 0), 0u);
-}
-
-struct Golden {
-  std::vector<std::string> words;
-  std::string answer;
-};
-
-// Runs each line and compares its whole answer, in a working folder that stays empty, in a world
-// that gains nothing.
-void expectGoldens(const char* program, const std::vector<Golden>& goldens) {
-  World world;
-  world.write("cwd/.keep", "");
-  const auto before = worldContents(world);
-  for (const auto& g : goldens) {
-    const auto r = world.run(program, g.words, world.root() / "cwd");
-    EXPECT_EQ(r.status, 0) << g.words[0];
-    EXPECT_EQ(r.out, g.answer + "\n") << g.words.size() << " words from " << g.words[0];
-  }
-  EXPECT_EQ(worldContents(world), before);
 }
 
 TEST(AgentDispatcher, OwnWordsAnswerWrongShapesWithTheirUsageTexts) {
