@@ -56,8 +56,6 @@ std::string agentUnknownAnswer(std::string_view word, const std::vector<std::str
   return text;
 }
 
-std::string runAgentRepl() { return router::unavailable("repl"); }
-
 std::string agentGo(std::string_view word, const std::vector<std::string>& rest) {
   if (word.empty() && rest.empty()) return runAgentRepl();
   const std::span<const router::Row> own[] = {agent::agentOwnRows()};

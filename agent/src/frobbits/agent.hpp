@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sabrel/sabrel.hpp"
+
 namespace frobbits {
 
 inline constexpr std::size_t kAgentWordCount = 113;
@@ -25,7 +27,14 @@ std::string agentGo(std::string_view word, const std::vector<std::string>& rest)
 // feed and agentHelpText.
 std::string agentUnknownAnswer(std::string_view word, const std::vector<std::string>& rest);
 
-// The agent prompt "corvane-agent> "; returns its closing text.
+// The agent prompt "corvane-agent> "; returns its closing text ("corvane-agent repl closed"
+// after exit or quit, "repl closed" at end of input).
 std::string runAgentRepl();
+// The prompt's help text: 44 lines, each ended by a line feed.
+const std::string& agentReplHelp();
+// One line typed at the agent prompt.
+sabrel::ReplStep agentReplHandle(const std::string& line);
+// "help", "quit", "exit", "version", then agentCommandList: the 117 words it completes.
+std::vector<std::string> agentReplVocabulary();
 
 }  // namespace frobbits

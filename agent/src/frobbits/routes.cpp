@@ -52,8 +52,6 @@ std::string routerUnknownAnswer(std::string_view word, const std::vector<std::st
   return text;
 }
 
-std::string runRepl() { return router::unavailable("repl"); }
-
 std::string go(std::string_view word, const std::vector<std::string>& rest) {
   const router::Row* row = router::findRow(router::routerTables(), word);
   if (!row) return routerUnknownAnswer(word, rest);

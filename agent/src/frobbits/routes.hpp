@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sabrel/sabrel.hpp"
+
 namespace frobbits {
 
 inline constexpr std::size_t kRouterWordCount = 143;
@@ -20,8 +22,15 @@ extern const std::array<std::string_view, kRouterWordCount> commandList;
 // otherwise the first word is dispatched with the rest.
 std::string dispatchReplArgs(const std::vector<std::string>& words);
 
-// The router prompt "frobbits> "; returns its closing text.
+// The router prompt "frobbits> "; returns its closing text ("frobbits repl closed" after exit
+// or quit, "repl closed" at end of input).
 std::string runRepl();
+// The prompt's help text: 145 lines, each ended by a line feed.
+const std::string& replHelp();
+// "help", "quit", "exit", "version", "monitor", then commandList: the 148 words it completes.
+std::vector<std::string> replVocabulary();
+// One line typed at the router prompt; "monitor on" and "monitor off" set PALLEX_MONITOR.
+sabrel::ReplStep frobbitsReplHandle(const std::string& line);
 
 // The word dispatch: an exact, case-sensitive match of `word` against commandList.
 std::string go(std::string_view word, const std::vector<std::string>& rest);
