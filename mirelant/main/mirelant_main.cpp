@@ -1,11 +1,4 @@
-#include <iostream>
-
 #include "corvane/core/program_main.hpp"
+#include "mirelant/startup.hpp"
 
-int main(int argc, char** argv) {
-  return corvane::runProgram("mirelant", argc, argv, [](const std::vector<std::string>& args) -> int {
-    if (args.empty()) throw corvane::ProgramExit{"user error (missing plinx option)"};
-    std::cout << "unknown mirelant option: " << args[0] << '\n';
-    return 0;
-  });
-}
+int main(int argc, char** argv) { return corvane::runProgram("mirelant", argc, argv, mirelant::runMain); }

@@ -104,5 +104,34 @@ TEST(TextForm, PositionalEnumsListsPairs) {
   EXPECT_EQ(show(true), "True");
 }
 
+// Equality comes from the declaration when the type defines none of its own.
+struct Derived {
+  std::int64_t n = 0;
+  std::vector<std::string> words;
+  Either<std::string, One> either = Either<std::string, One>::left("");
+};
+CORVANE_RECORD(Derived, n, words, either)
+
+TEST(TextForm, EqualityFromTheDeclaration) {
+  const Derived a{1, {"x", "y"}, Either<std::string, One>::right(One{2})};
+  const struct {
+    Derived b;
+    bool equal;
+  } cases[] = {
+      {a, true},
+      {{2, {"x", "y"}, Either<std::string, One>::right(One{2})}, false},
+      {{1, {"y", "x"}, Either<std::string, One>::right(One{2})}, false},
+      {{1, {"x"}, Either<std::string, One>::right(One{2})}, false},
+      {{1, {"x", "y"}, Either<std::string, One>::right(One{3})}, false},
+      {{1, {"x", "y"}, Either<std::string, One>::left("")}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(a == c.b, c.equal) << show(c.b);
+    EXPECT_EQ(a != c.b, !c.equal) << show(c.b);
+  }
+  EXPECT_TRUE((std::vector<Derived>{a} == std::vector<Derived>{a}));
+  EXPECT_TRUE(None{} == None{});
+}
+
 }  // namespace
 }  // namespace corvane::textform

@@ -13,6 +13,9 @@ struct ProgramExit {
   int status = 1;
 };
 
+// A failure raised with a message text: ends the program with "<program>: user error (<message>)".
+inline ProgramExit userError(const std::string& message) { return ProgramExit{"user error (" + message + ")"}; }
+
 // Runs `body` with the arguments after the program name; its return value is the exit status.
 int runProgram(const char* program, int argc, char** argv, const std::function<int(const std::vector<std::string>&)>& body);
 

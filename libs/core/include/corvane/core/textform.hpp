@@ -10,7 +10,10 @@
 //   CORVANE_POSITIONAL(BranchOne, value)                        positional constructor
 //   CORVANE_ENUM(Rank, PreFrobbit, Frobbit, Vadire)             defines the enum class too
 // A sum of several constructors is a std::variant of declared alternatives. The declaration
-// (constructor name, field labels and members) is what the reader walks as well.
+// (constructor name, field labels and members) is what the reader walks as well, and it
+// gives the type its `==` (and so `!=`): every field in declaration order, first difference
+// ends it. A type that defines its own `operator==` keeps it (a non-template wins).
+// The macro must stand in the namespace of the type, so that look-up by argument finds it.
 #include <concepts>
 #include <cstdint>
 #include <optional>
@@ -200,6 +203,14 @@ void showsPrec(std::string& out, int prec, const T& value) {
   }
 }
 
+// Field-wise equality of a declared record or positional constructor, in declaration order.
+// The declaration macros bring it into the type's namespace with a using-declaration.
+template <DescribedType T>
+bool operator==(const T& a, const T& b) {
+  const auto d = describe<T>();
+  return std::apply([&](const auto&... f) { return ((a.*(f.member) == b.*(f.member)) && ...); }, d.fields);
+}
+
 // The plain text form: the rendering at precedence 0.
 template <class T>
 std::string show(const T& value) {
@@ -234,6 +245,7 @@ std::string showAt(int prec, const T& value) {
 #define CORVANE_TF_ENUMERATOR(T, m) m
 
 #define CORVANE_TF_DESCRIBE(Type, shape, ctor, ...)                                                   \
+  using ::corvane::textform::operator==;                                                               \
   [[maybe_unused]] inline auto textformDescribe(const Type*) {                                         \
     return ::corvane::textform::TypeDesc<Type __VA_OPT__(, ) CORVANE_TF_FOR_EACH(                      \
         CORVANE_TF_FIELD_TYPE, Type, __VA_ARGS__)>{shape, ctor,                                        \

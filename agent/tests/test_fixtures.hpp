@@ -1,0 +1,18 @@
+#pragma once
+// The shared fixtures of tests/fixtures, found from this file's own place in the source tree.
+#include <filesystem>
+#include <string>
+
+#include "corvane/core/files.hpp"
+
+namespace corvane::testing {
+
+inline std::filesystem::path fixturePath(const std::string& relative) {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "fixtures" / relative;
+}
+
+inline std::string readFixture(const std::string& relative) {
+  return corvane::files::readText(fixturePath(relative)).valueOr("");
+}
+
+}  // namespace corvane::testing

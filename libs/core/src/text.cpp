@@ -1,0 +1,73 @@
+#include "corvane/core/text.hpp"
+
+#include "corvane/core/utf8.hpp"
+
+namespace corvane {
+
+std::string_view trimStartView(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t next = pos;
+    if (!unicode::isSpace(utf8::next(text, next))) break;
+    pos = next;
+  }
+  return text.substr(pos);
+}
+
+std::string_view trimEndView(std::string_view text) {
+  // Decoding forwards keeps the lenient reading of bad bytes the same as everywhere else.
+  return dropWhileEnd([](char32_t cp) { return unicode::isSpace(cp); }, text);
+}
+
+std::string_view trimView(std::string_view text) { return trimEndView(trimStartView(text)); }
+
+std::string trim(std::string_view text) { return std::string(trimView(text)); }
+std::string trimStart(std::string_view text) { return std::string(trimStartView(text)); }
+
+// Byte comparison equals code-point comparison for UTF-8: a complete encoded prefix can only
+// match the text's bytes up to a code-point boundary.
+bool isPrefixOf(std::string_view prefix, std::string_view text) { return text.substr(0, prefix.size()) == prefix; }
+bool contains(std::string_view needle, std::string_view haystack) {
+  return haystack.find(needle) != std::string_view::npos;
+}
+
+std::string truncateWithMarker(std::string_view text, std::size_t limit) {
+  const std::size_t cut = utf8::byteOffset(text, limit);
+  if (cut >= text.size()) return std::string(text);
+  std::string out(text.substr(0, cut));
+  out += kTruncatedMarker;
+  return out;
+}
+
+std::vector<std::string_view> lineFeedLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, lf - start));
+    start = lf + 1;
+  }
+  return lines;
+}
+
+namespace {
+template <class Lines>
+std::string joined(const Lines& lines) {
+  std::string text;
+  for (const auto& line : lines) {
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+}  // namespace
+
+std::string joinLines(std::initializer_list<std::string_view> lines) { return joined(lines); }
+std::string joinLines(const std::vector<std::string_view>& lines) { return joined(lines); }
+std::string joinLines(const std::vector<std::string>& lines) { return joined(lines); }
+
+}  // namespace corvane
