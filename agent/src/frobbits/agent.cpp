@@ -4,6 +4,7 @@
 #include "frobbits/agent/own_words.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/routes.hpp"
+#include "frobbits/text.hpp"
 
 namespace frobbits {
 
@@ -32,18 +33,10 @@ const std::array<std::string_view, kAgentWordCount> agentCommandList = {
 };
 
 std::string agentHelpText() {
-  std::string text =
-      "corvane-agent: frobbits work client (REPL enabled)\n"
-      "docs: frobbit.skein/projects/frobbit/notes/corvane-agent-stack.txt\n"
-      "usage: corvane-agent [";
-  bool first = true;
-  for (const auto word : agentCommandList) {
-    if (!first) text += '|';
-    first = false;
-    text += word;
-  }
-  text += "]\n";
-  return text;
+  return "corvane-agent: frobbits work client (REPL enabled)\n"
+         "docs: frobbit.skein/projects/frobbit/notes/corvane-agent-stack.txt\n"
+         "usage: corvane-agent [" +
+         joinWith("|", std::vector<std::string>(agentCommandList.begin(), agentCommandList.end())) + "]\n";
 }
 
 std::string agentUnknownAnswer(std::string_view word, const std::vector<std::string>& rest) {

@@ -1,5 +1,7 @@
 #include "sabrel/sabrel.hpp"
 
+#include "frobbits/text.hpp"
+
 namespace sabrel {
 
 veyrin::repl::ReplStep toVeyrinReplStep(const ReplStep& step) {
@@ -25,7 +27,7 @@ PromptAction staticPrompt(std::string text) {
 std::vector<std::string> completions(const std::vector<std::string>& words, const std::string& word) {
   std::vector<std::string> out;
   for (const auto& entry : words)
-    if (entry.starts_with(word)) out.push_back(entry);
+    if (frobbits::prefixOf(word, entry)) out.push_back(entry);
   return out;
 }
 
@@ -35,12 +37,7 @@ Completer prefixCompleter(std::vector<std::string> words) {
 
 std::string unwordsOrNone(const std::vector<std::string>& texts) {
   if (texts.empty()) return "none";
-  std::string out;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i) out += ' ';
-    out += texts[i];
-  }
-  return out;
+  return frobbits::joinWith(" ", texts);
 }
 
 }  // namespace sabrel

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "frobbits/agent.hpp"
+#include "frobbits/notes.hpp"
 #include "frobbits/router/services.hpp"
 #include "frobbits/routes.hpp"
 
@@ -18,7 +19,7 @@ using namespace router;  // the shape constructors
 std::string help(const Args&) { return agentHelpText(); }
 std::string list(const Args&) { return listDisplay(agentCommandList); }
 std::string repl(const Args&) { return runAgentRepl(); }
-std::string stack(const Args&) { return unavailable("stack"); }
+std::string stack(const Args&) { return readProjectNote("corvane-agent-stack"); }
 std::string turn(const Args&) { return unavailable("turn"); }
 
 // compile-run: one argument runs the job against the manifest's target through the router's

@@ -2,6 +2,7 @@
 // the router prompt.
 #include <array>
 
+#include "frobbits/notes.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
 #include "frobbits/routes.hpp"
@@ -29,7 +30,7 @@ std::string notebookRecord(const Args&) { return unavailable("notebook-record");
 std::string onlineEvidencePolicyText(const Args&) { return unavailable("online-evidence-policy"); }
 std::string powerupInventory(const Args&) { return unavailable("powerup-inventory"); }
 std::string powerupsText(const Args&) { return unavailable("powerups"); }
-std::string profile(const Args&) { return unavailable("profile"); }
+std::string profile(const Args&) { return readProjectNote("profile"); }
 std::string progressionStatus(const Args&) { return unavailable("progression-status"); }
 std::string repl(const Args&) { return runRepl(); }
 std::string ringStudyReport(const Args&) { return unavailable("ring-study-report"); }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "corvane/core/intlex.hpp"
+
 namespace frobbits::router {
 
 Fitted applyShape(const Shape& shape, const Args& rest) {
@@ -55,9 +57,10 @@ std::string answer(const Row& row, const Args& rest, std::string (*unknown)(std:
   return usageText(row);
 }
 
-std::optional<std::int64_t> readPositiveCount(std::string_view) {
-  // Wired to the integer lexer of libs/core (parsePositiveInt) once it is there.
-  return std::nullopt;
+std::optional<std::int64_t> readPositiveCount(std::string_view text) {
+  const auto value = corvane::intlex::readInteger(text, corvane::intlex::IntMode::Exact);
+  if (!value || *value <= 0) return std::nullopt;
+  return value;
 }
 
 std::string unavailable(std::string_view word) {

@@ -2,6 +2,7 @@
 // texts.
 #include <array>
 
+#include "frobbits/notes.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
 
@@ -16,12 +17,12 @@ std::string workboard(const Args&) { return unavailable("workboard"); }
 
 namespace {
 
-std::string stack(const Args&) { return unavailable("stack"); }
+std::string stack(const Args&) { return readProjectNote("stack"); }
 std::string submitJob(const Args&) { return unavailable("submit-job"); }
 std::string submitJobsFile(const Args&) { return unavailable("submit-jobs-file"); }
 std::string terminalText(const Args&) { return unavailable("terminal"); }
 std::string walletText(const Args&) { return unavailable("wallet"); }
-std::string world(const Args&) { return unavailable("world"); }
+std::string world(const Args&) { return readProjectNote("world"); }
 
 constexpr std::array rows = {
     Row{"setup", ignored(), "", &environmentSetup},

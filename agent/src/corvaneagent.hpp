@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace corvane_agent {
+namespace corvaneagent {
 
 // One argument is split into words at white space; two or more stay exactly as given.
 std::vector<std::string> normalizeArgs(const std::vector<std::string>& arguments);
@@ -18,4 +18,4 @@ std::string go(std::string_view word, const std::vector<std::string>& rest);
 // program with "user error (missing plinx option)" (corvane::ProgramExit).
 void dispatch(const std::vector<std::string>& words);
 
-}  // namespace corvane_agent
+}  // namespace corvaneagent

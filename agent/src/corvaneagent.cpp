@@ -1,4 +1,4 @@
-#include "corvane_agent.hpp"
+#include "corvaneagent.hpp"
 
 #include <iostream>
 
@@ -7,7 +7,7 @@
 #include "frobbits/agent.hpp"
 #include "frobbits/router/rows.hpp"
 
-namespace corvane_agent {
+namespace corvaneagent {
 
 std::vector<std::string> normalizeArgs(const std::vector<std::string>& arguments) {
   if (arguments.size() == 1) return corvane::splitWords(arguments[0]);
@@ -32,4 +32,4 @@ void dispatch(const std::vector<std::string>& words) {
   std::cout.flush();
 }
 
-}  // namespace corvane_agent
+}  // namespace corvaneagent
