@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/core/unquote.hpp"
+
 namespace corvane {
 namespace {
 
@@ -12,8 +14,8 @@ TEST(Text, TrimDropsOnlyTheOuterWhiteSpace) {
       {"", "", ""},
       {" \t\n ", "", ""},
       {"\n  a \n\n b  \n", "a \n\n b", "a \n\n b  \n"},
-      {"\xC2\xA0x\xE3\x80\x80", "x", "x\xE3\x80\x80"},       // U+00A0 and U+3000 are white space
-      {"x\xC2\x85", "x\xC2\x85", "x\xC2\x85"},                 // U+0085 is not
+      {"\xC2\xA0x\xE3\x80\x80", "x", "x\xE3\x80\x80"},  // U+00A0 and U+3000 are white space
+      {"x\xC2\x85", "x\xC2\x85", "x\xC2\x85"},          // U+0085 is not
       {"\xE2\x80\xA8x\xE2\x80\x8B", "\xE2\x80\xA8x\xE2\x80\x8B", "\xE2\x80\xA8x\xE2\x80\x8B"},  // U+2028, U+200B
       {"\r\nab\rc\r\n", "ab\rc", "ab\rc\r\n"},
       {"  a  ", "a", "a  "},
@@ -72,6 +74,35 @@ TEST(Text, JoinLinesEndsEveryLine) {
   EXPECT_EQ(joinLines({""}), "\n");
   EXPECT_EQ(joinLines({"a", "", "b"}), "a\n\nb\n");
   EXPECT_EQ(joinLines(std::vector<std::string>{"x\r", "y"}), "x\r\ny\n");
+}
+
+TEST(Text, UnquoteTakesBackExactlyOneLiteral) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {R"("abc")", "abc"},
+      {R"(("x"))", "x"},
+      {" ( ( \"x\" ) ) \n", "x"},
+      {R"(['o','k'])", "ok"},
+      {R"([ ('o') , 'k' ])", "ok"},
+      {R"([])", ""},
+      {R"("line one\nline two")", "line one\nline two"},
+      {R"("\SOH")", "\x01"},
+      {R"("\SO\&H")", "\x0EH"},
+      {R"("  inner blanks  ")", "  inner blanks  "},
+      {"\"tab\tand\nbreak\"", "tab\tand\nbreak"},  // raw control characters stand for themselves
+      // Anything but exactly one literal comes back unchanged.
+      {R"("a" "b")", R"("a" "b")"},
+      {R"("abc)", R"("abc)"},
+      {R"("\q")", R"("\q")"},
+      {R"("\1114112")", R"("\1114112")"},
+      {R"("x" tail)", R"("x" tail)"},
+      {R"(("x")", R"(("x")"},
+      {"plain text", "plain text"},
+      {"  spaced  ", "  spaced  "},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(unquote(c.in), c.out) << c.in;
 }
 
 }  // namespace
