@@ -8,6 +8,7 @@
 #include "corvane/core/paths.hpp"
 #include "corvane/core/program_main.hpp"
 #include "mirelant_lib/hygiene.hpp"
+#include "nvidia/nim_chat.hpp"
 
 namespace mirelant::lib {
 
@@ -21,14 +22,6 @@ bool isNonDirectoryEntry(const std::string& path) {
   std::error_code ec;
   const auto status = fs::status(path, ec);
   return !ec && fs::exists(status) && !fs::is_directory(status);
-}
-
-bool isSendableKey(std::string_view key) {
-  for (const char ch : key) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x20 || b > 0x7E) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -99,7 +92,7 @@ std::string loadFirstKeyFile(const std::vector<std::string>& candidates) {
     if (key.empty()) throw corvane::userError("Empty NVIDIA API key file: " + path);
     // The key goes into a header line as it is: a line break, a byte-order mark or any other
     // character outside printable ASCII could not be sent as written, or would add lines.
-    if (!isSendableKey(key)) throw corvane::userError("Invalid NVIDIA API key file: " + path);
+    if (!nvidia::nim::isSendableKey(key)) throw corvane::userError("Invalid NVIDIA API key file: " + path);
     return key;
   }
   throw corvane::userError(

@@ -65,14 +65,6 @@ bool isLoopbackHost(const std::string& host) {
   return ::inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
 }
 
-bool isSendableKey(std::string_view key) {
-  for (const char ch : key) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x20 || b > 0x7E) return false;
-  }
-  return true;
-}
-
 struct Sink {
   std::string body;
   bool overflow = false;
@@ -92,6 +84,14 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
 std::string excerpt(std::string_view body) { return showLazy(body.substr(0, std::min(body.size(), excerptLength))); }
 
 }  // namespace
+
+bool isSendableKey(std::string_view key) {
+  for (const char ch : key) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x20 || b > 0x7E) return false;
+  }
+  return true;
+}
 
 ChatResult chatWithThinking(bool thinking, std::string_view apiKey, std::string_view baseUrl, std::string_view model,
                             const std::vector<Message>& messages) {

@@ -31,6 +31,10 @@ inline constexpr std::size_t maxBodyBytes = 16 * 1024 * 1024;
 // The characters of a body an error text carries.
 inline constexpr std::size_t excerptLength = 4000;
 
+// Whether a key can go into the Authorization header as written: printable ASCII only, so it
+// can neither add header lines nor be mangled into other bytes.
+bool isSendableKey(std::string_view key);
+
 // A failure of the transport; its text never holds the key.
 struct TransportFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
