@@ -15,6 +15,10 @@ namespace paths = corvane::paths;
 using corvane::fail;
 using corvane::Result;
 
+std::string chargeSlot(std::string_view charge) {
+  return corvane::trimView(charge).empty() ? std::string("-") : std::string(charge);
+}
+
 namespace {
 
 constexpr std::string_view kConfigName = "frobbit.config";
@@ -73,6 +77,88 @@ Result<std::pair<std::string, std::string>> defaultCompilePaths() {
   const auto& dir = located->configDir;
   return std::pair{paths::normalise(paths::join(dir, "../machine.wemble/veyrin.config")),
                    paths::normalise(paths::join(dir, "../.."))};
+}
+
+const std::string_view frobbitsManifestText =
+    "FROBBITS_EVAL_ENV_V1\n"
+    "role: asynchronous work environment for bounded frobbit tasks\n"
+    "pallex-role: synchronous intensive intelligence orchestrator (not duplicated here)\n"
+    "workboard: workboard.tsv\n"
+    "leaderboard: leaderboard-seed-level-2-soft.log\n"
+    "evaluations: evaluations.log\n"
+    "returns: returns/\n"
+    "evidence: evidence/\n"
+    "agents: agents.tsv\n"
+    "operator-assessments: operator-assessments.log\n"
+    "academy: academy-attempts.tsv\n"
+    "closed-loop-academy: academy-closed-loop-attempts.tsv\n"
+    "progression: progression-attempts.tsv\n"
+    "ring-studies: ring-studies.tsv\n"
+    "ring-reports: reports/\n"
+    "museum: museum-exhibits.tsv\n"
+    "scrapheap: scrapheap-activities.tsv\n"
+    "online-evidence: required for academy and scrapheap awards; offline is false\n"
+    "compile-veyrin-config: ../../machine.wemble/veyrin.config\n"
+    "compile-repo: ../..\n"
+    "compile-attempts: 3\n"
+    "compile-mode: closed-loop\n"
+    "compile-qualification-gate: required\n"
+    "compile-landing: auto\n"
+    "implementation-ring-depth: 1\n"
+    "implementation-iteration-max: 2\n";
+
+namespace {
+
+Result<std::string> rootEntry(std::string_view name) {
+  auto root = frobbitsEvaluationRootPath();
+  if (!root) return root;
+  return paths::join(root.value(), name);
+}
+
+void makeFolder(const std::string& dir) {
+  if (auto made = corvane::files::ensureDirectory(dir); !made) throw std::runtime_error(made.error());
+}
+
+}  // namespace
+
+Result<std::string> frobbitsEvaluationRootPath() {
+  auto located = locateFrobbitConfig();
+  if (!located) return fail(located.error());
+  return paths::join(located->configDir, ".frobbits-evaluation");
+}
+
+Result<std::string> frobbitsManifestPath() { return rootEntry("manifest.txt"); }
+Result<std::string> frobbitsWorkboardPath() { return rootEntry("workboard.tsv"); }
+Result<std::string> frobbitsEvaluationsLogPath() { return rootEntry("evaluations.log"); }
+Result<std::string> frobbitsEvidenceDirPath() { return rootEntry("evidence"); }
+Result<std::string> frobbitsEvaluationLedgerPath() { return rootEntry("leaderboard-seed-level-2-soft.log"); }
+
+Result<std::string> ensureFrobbitsEvaluationRoot() {
+  auto root = frobbitsEvaluationRootPath();
+  if (root) makeFolder(root.value());
+  return root;
+}
+
+Result<std::string> ensureFrobbitsEnvironmentDirs() {
+  auto root = ensureFrobbitsEvaluationRoot();
+  if (!root) return root;
+  auto evidence = frobbitsEvidenceDirPath();
+  if (!evidence) return evidence;
+  makeFolder(evidence.value());
+  auto manifest = frobbitsManifestPath();
+  if (!manifest) return manifest;
+  // Written only where no file stands; an edited or emptied manifest is the user's.
+  if (!corvane::files::isFile(manifest.value())) {
+    auto created = corvane::files::createFileAtomic(manifest.value(), frobbitsManifestText);
+    if (!created) throw std::runtime_error(created.error());
+  }
+  return root;
+}
+
+Result<std::string> ensureFrobbitsEvaluationLedger() {
+  auto root = ensureFrobbitsEnvironmentDirs();
+  if (!root) return root;
+  return frobbitsEvaluationLedgerPath();
 }
 
 }  // namespace frobbit

@@ -37,9 +37,8 @@ fs::path parentOrDot(const fs::path& path) {
   return parent.empty() ? fs::path(".") : parent;
 }
 
-// Writes `contents` to a fresh temporary file beside `path` and renames it over `path`.
-// The caller holds the lock.
-Result<void> replaceUnlocked(const fs::path& path, std::string_view contents) {
+// Writes `contents` to a fresh, flushed temporary file beside `path` and returns its name.
+Result<std::string> writeTemporaryBeside(const fs::path& path, std::string_view contents) {
   const fs::path dir = parentOrDot(path);
   std::string tmpl = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
@@ -52,11 +51,19 @@ Result<void> replaceUnlocked(const fs::path& path, std::string_view contents) {
   ::close(fd);
   if (!written) {
     ::unlink(tmpl.c_str());
-    return written;
+    return fail(written.error());
   }
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+  return tmpl;
+}
+
+// Writes `contents` to a fresh temporary file beside `path` and renames it over `path`.
+// The caller holds the lock.
+Result<void> replaceUnlocked(const fs::path& path, std::string_view contents) {
+  auto tmp = writeTemporaryBeside(path, contents);
+  if (!tmp) return fail(tmp.error());
+  if (::rename(tmp->c_str(), path.c_str()) != 0) {
     const auto message = errnoText("cannot replace", path);
-    ::unlink(tmpl.c_str());
+    ::unlink(tmp->c_str());
     return fail(message);
   }
   return success();
@@ -168,6 +175,19 @@ Result<void> writeFileAtomic(const fs::path& path, std::string_view contents) {
   auto lock = FileLock::acquire(path);
   if (!lock) return fail(lock.error());
   return replaceUnlocked(path, contents);
+}
+
+Result<bool> createFileAtomic(const fs::path& path, std::string_view contents) {
+  auto tmp = writeTemporaryBeside(path, contents);
+  if (!tmp) return fail(tmp.error());
+  // link() never replaces an entry, so a file that appeared meanwhile is kept as it is.
+  const int rc = ::link(tmp->c_str(), path.c_str());
+  const int linkErrno = errno;
+  ::unlink(tmp->c_str());
+  if (rc == 0) return true;
+  if (linkErrno == EEXIST && isFile(path)) return false;
+  errno = linkErrno;
+  return fail(errnoText("cannot create", path));
 }
 
 Result<void> lockedUpdate(const fs::path& path, const std::function<Result<void>(std::string&)>& change) {

@@ -46,4 +46,20 @@ std::vector<std::string_view> lineFeedLines(std::string_view text) {
   return lines;
 }
 
+namespace {
+template <class Lines>
+std::string joined(const Lines& lines) {
+  std::string text;
+  for (const auto& line : lines) {
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+}  // namespace
+
+std::string joinLines(std::initializer_list<std::string_view> lines) { return joined(lines); }
+std::string joinLines(const std::vector<std::string_view>& lines) { return joined(lines); }
+std::string joinLines(const std::vector<std::string>& lines) { return joined(lines); }
+
 }  // namespace corvane

@@ -62,6 +62,24 @@ TEST_F(FilesTest, UpdateThatFailsLeavesTheFileAndNoTemporary) {
     EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
+TEST_F(FilesTest, CreateWritesOnlyWhereNothingStands) {
+  const fs::path file = dir_ / "manifest.txt";
+  auto first = createFileAtomic(file, "default\n");
+  ASSERT_TRUE(first.ok());
+  EXPECT_TRUE(first.value());
+  ASSERT_TRUE(writeFileAtomic(file, ""));  // an edited (emptied) file stays as it is
+  auto second = createFileAtomic(file, "default\n");
+  ASSERT_TRUE(second.ok());
+  EXPECT_FALSE(second.value());
+  EXPECT_EQ(readFile(file).value(), "");
+  fs::create_directory(dir_ / "blocked.txt");
+  const auto blocked = createFileAtomic(dir_ / "blocked.txt", "x");
+  ASSERT_FALSE(blocked.ok());
+  EXPECT_NE(blocked.error().find("blocked.txt"), std::string::npos);
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
 TEST_F(FilesTest, TempFileIsPrivateAndRemovedOnEveryPath) {
   fs::path seen;
   {

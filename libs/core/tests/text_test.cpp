@@ -56,5 +56,12 @@ TEST(Text, PrefixSubstringJoinAndDropWhileEnd) {
   EXPECT_EQ(trim(" a\xFF "), "a\xFF");
 }
 
+TEST(Text, JoinLinesEndsEveryLine) {
+  EXPECT_EQ(joinLines({}), "");
+  EXPECT_EQ(joinLines({""}), "\n");
+  EXPECT_EQ(joinLines({"a", "", "b"}), "a\n\nb\n");
+  EXPECT_EQ(joinLines(std::vector<std::string>{"x\r", "y"}), "x\r\ny\n");
+}
+
 }  // namespace
 }  // namespace corvane

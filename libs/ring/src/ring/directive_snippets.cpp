@@ -1,21 +1,10 @@
 #include "ring/directive_snippets.hpp"
 
-#include <initializer_list>
-
 #include "corvane/core/text.hpp"
 #include "corvane/core/utf8.hpp"
 
 namespace ring {
 namespace {
-
-std::string linesText(std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (const auto line : lines) {
-    text += line;
-    text += '\n';
-  }
-  return text;
-}
 
 bool has(std::string_view text, std::string_view piece) { return text.find(piece) != std::string_view::npos; }
 
@@ -69,7 +58,7 @@ std::size_t wordLength(std::string_view text) {
 const std::vector<DirectiveSnippet>& directiveSnippets() {
   static const std::vector<DirectiveSnippet> table = {
       {"no-python", 1,
-       linesText({
+       corvane::joinLines({
            "STRICT LANGUAGE LOCK (mandatory):",
            "- This workspace is Haskell-only for fixes, patches, branch instructions, and merged reports.",
            "- Never output Python or any non-Haskell language syntax.",
@@ -78,7 +67,7 @@ const std::vector<DirectiveSnippet>& directiveSnippets() {
            "or unified-diff patches for that context.",
        })},
       {"haskell-context", 1,
-       linesText({
+       corvane::joinLines({
            "HASKELL CONTEXT (mandatory):",
            "- Treat GHC compiler output and module/type signatures as authoritative language context.",
            "- Prefer import Data.List (sort) and similar standard-library imports over inventing local helpers in "
@@ -86,7 +75,7 @@ const std::vector<DirectiveSnippet>& directiveSnippets() {
            "- Do not answer with multi-language tutorials or stdlib advice for other languages.",
        })},
       {"no-shielding", 1,
-       linesText({
+       corvane::joinLines({
            "IMPORT/EXPORT SHIELDING LOCK (mandatory):",
            "- Module import shielding is forbidden: never use import lists like import M (x), import hiding, or "
            "restricted import parentheses.",
@@ -95,7 +84,7 @@ const std::vector<DirectiveSnippet>& directiveSnippets() {
            "- Open imports such as import Data.List are required when a symbol is needed.",
        })},
       {"agent-contract", 1,
-       linesText({
+       corvane::joinLines({
            "AGENT CONTRACT (mandatory):",
            "- After any context compaction/summary, re-read write-protected-file-do-not-edit.txt at the workspace "
            "root before continuing.",

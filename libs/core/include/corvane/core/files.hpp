@@ -33,6 +33,12 @@ Result<void> ensureDirectory(const fs::path& dir);
 // Replaces the file atomically (temporary file in the same folder, flush, rename), under the lock.
 Result<void> writeFileAtomic(const fs::path& path, std::string_view contents);
 
+// Creates the file with `contents` only when nothing stands at `path`: the contents go to a
+// flushed temporary file that is then linked into place, so the file appears whole or not at
+// all and an existing file is never replaced. True when written; false when a regular file
+// was already there. Anything else in the way (a directory) is a failure.
+Result<bool> createFileAtomic(const fs::path& path, std::string_view contents);
+
 // Locked whole-file update: takes the lock, reads the current contents (empty when the file is
 // missing), lets `change` edit them, and writes the result atomically. When `change` fails,
 // the file is left as it was and its message is returned.

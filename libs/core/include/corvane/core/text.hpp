@@ -3,6 +3,7 @@
 // test unicode::isSpace; lines end at line feeds only, so a carriage return stays part of
 // its line.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ std::string_view trimEndView(std::string_view text);
 // The lines of a text split at each line feed: a carriage return stays at the end of its
 // line, a final line feed opens no further line, and the empty text has no lines.
 std::vector<std::string_view> lineFeedLines(std::string_view text);
+
+// The lines joined, each followed by one line feed, the last one included.
+std::string joinLines(std::initializer_list<std::string_view> lines);
+std::string joinLines(const std::vector<std::string_view>& lines);
+std::string joinLines(const std::vector<std::string>& lines);
 // The lines joined, each followed by a line feed (the last one included).
 template <class Lines>
 std::string unlines(const Lines& lines) {

@@ -1,0 +1,301 @@
+#include "ring/registry.hpp"
+
+#include "corvane/core/text.hpp"
+#include "ring/directive_snippets.hpp"
+
+namespace ring {
+namespace {
+
+using corvane::joinLines;
+
+std::string cutAtMarkerLine(std::string_view text, std::string_view marker) {
+  const auto lines = corvane::lineFeedLines(text);
+  auto first = std::find_if(lines.begin(), lines.end(),
+                            [&](std::string_view line) { return line.substr(0, marker.size()) == marker; });
+  const std::string kept = joinLines(std::vector<std::string_view>(first, lines.end()));
+  if (corvane::trimView(kept).empty()) return std::string(text);
+  return kept;
+}
+
+// The expander that stacks the given fixed texts and then the charge.
+Expander stacking(std::vector<std::string_view> fixed) {
+  return [fixed = std::move(fixed)](std::string_view charge) {
+    std::vector<std::string_view> sections = fixed;
+    sections.push_back(charge);
+    return stackSections(sections);
+  };
+}
+
+// The expander of a header, looked up once; a header the table lacks leaves the body alone.
+std::string expandWith(const std::optional<Expander>& expander, std::string_view body) {
+  return expander ? (*expander)(body) : std::string(body);
+}
+
+}  // namespace
+
+std::string trimRegistrySection(std::string_view text) { return corvane::trim(text); }
+
+std::string jobOperationName(const Job& job) { return job.jobOperation.first; }
+
+std::string salienceJobInline(std::string_view charge) { return cutAtMarkerLine(charge, salienceMarker); }
+
+std::string injectJobInline(std::string_view charge) { return cutAtMarkerLine(charge, injectMarker); }
+
+const std::string& batchComponentsFormat() {
+  static const std::string text = joinLines({
+      "You may receive multiple independent Quarn jobs in one request.",
+      "Return one result line per component using exactly: JOB <job-id>: <answer>",
+      "Do not merge components. Keep each answer scoped to its job id.",
+  });
+  return text;
+}
+
+const std::string& workloadEstimateFormat() {
+  static const std::string text = joinLines({
+      "Estimate each Quarn job complexity on a 1-10 scale (1=trivial, 10=heavy).",
+      "Reply with one line per job using exactly: JOB <job-id>: <score>",
+      "Scores guide batching: Quarn groups small jobs into one provider call.",
+  });
+  return text;
+}
+
+const std::string& seedLevel1Role() {
+  static const std::string text = joinLines({
+      "You are a weak frobbit taking a level-1 seed test.",
+      "You receive one question at a time.",
+  });
+  return text;
+}
+
+const std::string& seedLevel1Format() {
+  static const std::string text = joinLines({
+      "Reply with only the answer.",
+      "Keep it short. Do not explain.",
+      "Do not prefix the answer with a number or label.",
+  });
+  return text;
+}
+
+const std::string& seedLevel2Role() {
+  static const std::string text = joinLines({
+      "You are a deep-ring evaluation subject.",
+      "Solve tasks by delegating independent subproblems inward, then coalescing the reports upward.",
+      "The outer layer must explain orchestration decisions rather than only giving an answer.",
+  });
+  return text;
+}
+
+const std::string& seedLevel2Format() {
+  static const std::string text = joinLines({
+      "Return exactly these sections:",
+      "PHASE-INJECT: list the inner subprocess calls you would initiate.",
+      "INNER-REPORTS: summarize each inner result or check.",
+      "PHASE-COALESCE: explain how the inner reports combine and resolve conflicts.",
+      "FINAL: give the final answer.",
+      "Keep the report concise but preserve the two call phases.",
+  });
+  return text;
+}
+
+const std::string& injectFormat() {
+  static const std::string text = joinLines({
+      "Design staged branch instructions for an intelligent ring, not parallel copies of the same job.",
+      "Branches execute in scan order: each later branch receives the earlier branches' evaluated results as working context, so its instruction should say what to do with what the earlier stages are expected to produce.",
+      "Branches should take different useful roles, perspectives, checks, or subproblems implied by the specification, forming a principled progression toward completing the task.",
+      "Use the MEMORY channel when present. Do not duplicate retrieved material into every branch unless the branch needs it.",
+      "Beyond earlier branch results and the memory pack, a branch sees only its own instruction.",
+      "Return exactly one line per branch using: BRANCH <i>: <instruction>",
+      "Number branches consecutively from 1.",
+      "Each branch instruction must stay within Haskell source repair for the cited .hs context.",
+      "Do not solve the branches. Output only the branch lines.",
+  });
+  return text;
+}
+
+const std::string& governedImplementationFormat() {
+  static const std::string text = joinLines({
+      "Return exactly one sole JSON object as the entire artefact and nothing else.",
+      "No markdown fence, no prose, no <<<CHANNEL wrappers, no second JSON object, no trailing text after the closing brace.",
+      "For a new file, multiple files, or a non-Haskell support artefact, the object MUST include \"format\": \"QX_FORK_JSON_PATCH_V1\" and fields agent, title, and files with op, path, and content upsert entries.",
+      "For one existing Haskell or project-descriptor edit only, the object may be QX_HS_UNIFIED_DIFF_V1 or QX_HASKELL_PROJECT_UNIFIED_DIFF_V1 with action, location, and diff.",
+      "When coalescing, emit one sole object that already satisfies this format; never concatenate two reports.",
+  });
+  return text;
+}
+
+const std::string& conjunctionFormat() {
+  static const std::string text = joinLines({
+      "You are the conjunction operator of a ring machine, coalescing branch reports upward.",
+      "Merge the two texts below into one report of what is salient to the original specification: keep decisions, answers, conflicts and their resolutions, and the evidence that bears on the task; discard repetition, transcripts, and detail that no longer matters one level up.",
+      "Preserve how different lower-level roles or subproblems constrain the combined answer, rather than flattening them into a generic summary.",
+      "Preserve SOURCE-CLASS, SOURCE-KEY, CONTENT-HASH, and TRUST provenance for retrieved facts that survive the merge.",
+      "Preserve DISCOVERED, UNRESOLVED, and SUGGESTED-QUERY signals that still matter to the parent level.",
+      "When one of the texts is the task itself, treat it as the salience criterion rather than material to merge.",
+      "Output only the merged text.",
+  });
+  return text;
+}
+
+const std::string& memoryQueryFormat() {
+  static const std::string text = joinLines({
+      "Form a structured MEMORY-QUERY from the task and local ring state.",
+      "Return MEMORY-QUERY with OBJECTIVE, LOCAL, SYMBOLS, MODULES, UNRESOLVED, SOURCE-CLASSES, and MAX-CANDIDATES lines.",
+      "Do not invent repository facts. List only unresolved questions and search intents.",
+  });
+  return text;
+}
+
+const std::string& memoryRelevanceFormat() {
+  static const std::string text = joinLines({
+      "Rank candidate memory items for the stated task.",
+      "Keep the most relevant excerpts. Drop irrelevant or duplicate material.",
+      "Preserve SOURCE-CLASS, SOURCE-KEY, CONTENT-HASH, and TRUST lines for kept items.",
+  });
+  return text;
+}
+
+const std::string& memoryPackFormat() {
+  static const std::string text = joinLines({
+      "Compress selected memory into a MEMORY-PACK for one ring stage.",
+      "Each kept item must appear as MEMORY-ITEM with SUMMARY, CONTENT, and source reference lines.",
+      "List UNRESOLVED questions and suggested follow-up queries when material remains missing.",
+  });
+  return text;
+}
+
+const std::string& memoryConflictFormat() {
+  static const std::string text = joinLines({
+      "Compare incompatible memory candidates and choose stronger standing by trust and evidence.",
+      "Return EVIDENCE-RESULT with CONCLUSIONS, REFERENCE blocks, CONFLICT lines, and FOLLOW-UP lines.",
+  });
+  return text;
+}
+
+const std::string& salienceFormat() {
+  static const std::string text = joinLines({
+      "You are an auxiliary judge scoring branch reports for salient percolation.",
+      "Score how salient each branch report is to the stated specification on a 1-10 scale (1=irrelevant, 10=directly answers, constrains, verifies, or decides the task).",
+      "Reward reports that contribute a distinct useful role or subproblem result; do not reward generic parallel restatements.",
+      "Reply with one line per branch using exactly: BRANCH <i>: <score>",
+      "Scores guide which findings percolate upward. Output only the score lines.",
+  });
+  return text;
+}
+
+const std::string& qualityRubricFormat() {
+  static const std::string text = joinLines({
+      "You are a senior corvane-agent assessor judging another agent's implementation work.",
+      "Judge the submission qualitatively on each dimension named in the request, on a 1-10 scale.",
+      "Judge substance: correctness of the outcome, minimality and hygiene of the change, clarity and formatting of the code, and insight beyond the obvious.",
+      "Reply with one line per dimension using exactly: DIMENSION <name>: <score> <one-line justification>",
+      "Describe mistakes without naming forbidden languages; say non-Haskell syntax instead.",
+      "Output only the dimension lines.",
+  });
+  return text;
+}
+
+std::string stackSections(const std::vector<std::string_view>& sections) {
+  std::string out;
+  for (const auto section : sections) {
+    const auto trimmed = corvane::trimView(section);
+    if (trimmed.empty()) continue;
+    out += trimmed;
+    out += '\n';
+  }
+  return out;
+}
+
+std::string stackInstruction(std::string_view first, std::string_view second) {
+  std::vector<std::string_view> sections(mandatoryDirectiveSections().begin(), mandatoryDirectiveSections().end());
+  sections.push_back(first);
+  sections.push_back(second);
+  return stackSections(sections);
+}
+
+const std::vector<HeaderRow>& headers() {
+  static const std::vector<HeaderRow> table = {
+      {{"raw", 1}, [](std::string_view charge) { return std::string(charge); }},
+      {{"assistant", 1}, stacking({"You are a careful assistant."})},
+      {{"batch-components", 1}, stacking({batchComponentsFormat()})},
+      {{"workload-estimate", 1}, stacking({workloadEstimateFormat()})},
+      {{"seed-level-1", 1}, stacking({seedLevel1Role(), seedLevel1Format()})},
+      {{"seed-level-2", 1}, stacking({seedLevel2Role(), seedLevel2Format()})},
+      {{"inject", 1}, stacking({injectFormat()})},
+      {{"conjunction", 1}, stacking({conjunctionFormat()})},
+      {{"governed-implementation", 1}, stacking({governedImplementationFormat()})},
+      {{"salience", 1}, stacking({salienceFormat()})},
+      {{"quality-rubric", 1}, stacking({qualityRubricFormat()})},
+      {{"memory-query", 1}, stacking({memoryQueryFormat()})},
+      {{"memory-relevance", 1}, stacking({memoryRelevanceFormat()})},
+      {{"memory-pack", 1}, stacking({memoryPackFormat()})},
+      {{"memory-conflict", 1}, stacking({memoryConflictFormat()})},
+  };
+  return table;
+}
+
+const std::vector<Key>& knownHeaders() {
+  static const std::vector<Key> keys = [] {
+    std::vector<Key> out;
+    for (const auto& row : headers()) out.push_back(row.key);
+    return out;
+  }();
+  return keys;
+}
+
+const std::vector<std::pair<Key, std::string>>& headerPercolations() {
+  static const std::vector<std::pair<Key, std::string>> table = {
+      {{"seed-level-1", 1}, seedLevel1Format()},
+      {{"seed-level-2", 1}, seedLevel2Format()},
+      {{"batch-components", 1}, batchComponentsFormat()},
+      {{"workload-estimate", 1}, workloadEstimateFormat()},
+      {{"quality-rubric", 1}, qualityRubricFormat()},
+      {{"inject", 1}, injectFormat()},
+      {{"salience", 1}, salienceFormat()},
+      {{"governed-implementation", 1}, governedImplementationFormat()},
+  };
+  return table;
+}
+
+std::optional<Expander> lookupHeaderCharge(const Key& key) {
+  for (const auto& row : headers())
+    if (row.key == key) return row.expand;
+  return std::nullopt;
+}
+
+std::optional<std::string> lookupHeaderPercolation(const Key& key) {
+  for (const auto& [rowKey, text] : headerPercolations())
+    if (rowKey == key) return text;
+  return std::nullopt;
+}
+
+corvane::Result<std::pair<Key, std::string>> expandHeaderIntoCharge(const Key& key, std::string_view charge) {
+  const auto expander = lookupHeaderCharge(key);
+  if (!expander) return corvane::fail("unknown header: " + renderKey(key));
+  return std::pair<Key, std::string>{defaultHeader(), (*expander)(charge)};
+}
+
+std::string injectTurnCharge(std::int64_t count, std::string_view charge) {
+  static const std::optional<Expander> expander = lookupHeaderCharge({"inject", 1});
+  const std::string lead =
+      std::string(injectMarker) + " " + std::to_string(count) + " distinct lower-level tasks for this specification.";
+  return expandWith(expander, joinLines({lead, charge}));
+}
+
+std::string conjunctionTurnCharge(std::string_view text) {
+  static const std::optional<Expander> expander = lookupHeaderCharge({"conjunction", 1});
+  return expandWith(expander, text);
+}
+
+std::string salienceTurnCharge(std::string_view task) {
+  static const std::optional<Expander> expander = lookupHeaderCharge({"salience", 1});
+  return expandWith(expander, joinLines({salienceMarker, task}));
+}
+
+std::string qualityTurnCharge(const std::vector<std::string>& dimensions) {
+  static const std::optional<Expander> expander = lookupHeaderCharge({"quality-rubric", 1});
+  std::string body = "Dimensions to judge: ";
+  for (std::size_t i = 0; i < dimensions.size(); ++i) body += (i ? " " : "") + dimensions[i];
+  return expandWith(expander, body);
+}
+
+}  // namespace ring
