@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 
 #include "corvane/core/files.hpp"
 
@@ -42,21 +43,24 @@ std::optional<Reply> nextReply(const std::string& program) {
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     const auto name = e.path().filename().string();
     if (!e.is_regular_file() || name.starts_with('.') || name == "queue.lock") continue;
-    if (e.path().extension() == ".err" || e.path().extension() == ".code") continue;
+    const auto ext = e.path().extension();
+    if (ext == ".err" || ext == ".code" || ext == ".stdin") continue;
     entries.push_back(e.path());
   }
   if (entries.empty()) return std::nullopt;
   std::sort(entries.begin(), entries.end());
   const fs::path chosen = entries.front();
   Reply r;
-  r.out = files::readText(chosen).valueOr("");
+  r.out = files::readFile(chosen).valueOr("");
   const fs::path errFile = chosen.string() + ".err";
   const fs::path codeFile = chosen.string() + ".code";
-  if (files::pathExists(errFile)) r.err = files::readText(errFile).valueOr("");
+  const fs::path stdinFile = chosen.string() + ".stdin";
+  if (files::pathExists(errFile)) r.err = files::readFile(errFile).valueOr("");
   if (files::pathExists(codeFile)) r.code = std::atoi(files::readText(codeFile).valueOr("0").c_str());
+  r.echoStdin = files::pathExists(stdinFile);
   const fs::path used = dir / "used";
   (void)files::ensureDirectory(used);
-  for (const auto& p : {chosen, fs::path(errFile), fs::path(codeFile)})
+  for (const auto& p : {chosen, fs::path(errFile), fs::path(codeFile), fs::path(stdinFile)})
     if (files::pathExists(p)) fs::rename(p, used / p.filename(), ec);
   return r;
 }
@@ -75,10 +79,21 @@ std::vector<std::pair<std::string, std::string>> readNameMap(const fs::path& fil
 }
 
 int emit(const Reply& reply) {
+  if (reply.echoStdin) std::cout << std::string(std::istreambuf_iterator<char>(std::cin), {});
   std::cout << reply.out;
   std::cerr << reply.err;
   std::cout.flush();
   return reply.code;
+}
+
+int answerFromQueue(const std::string& program, const std::vector<std::string>& args) {
+  recordCall(program, args);
+  const auto reply = nextReply(program);
+  if (!reply) {
+    std::cerr << program << ": no scripted reply left\n";
+    return 1;
+  }
+  return emit(*reply);
 }
 
 }  // namespace corvane::standin

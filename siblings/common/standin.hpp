@@ -3,7 +3,9 @@
 // $CORVANE_STANDIN_WORLD, else "standin-world" beside the stand-in's own program:
 //   <world>/<program>/replies/   a queue of replies: files taken in name order, each used once
 //                                (moved to replies/used/); a reply file holds the standard
-//                                output, and optionally "<name>.err" and "<name>.code" beside it
+//                                output, verbatim, and optionally "<name>.err" and "<name>.code"
+//                                beside it; a "<name>.stdin" file beside it asks the stand-in to
+//                                copy its standard input to its standard output first
 //   <world>/programs.map         "name=path" lines (the resolver's map)
 // Every argument vector a stand-in receives is appended, as one tab-separated line, to the
 // file named by $CORVANE_STANDIN_LOG (when set).
@@ -18,6 +20,7 @@ struct Reply {
   std::string out;
   std::string err;
   int code = 0;
+  bool echoStdin = false;
 };
 
 std::filesystem::path worldDirectory();
@@ -30,5 +33,8 @@ std::optional<Reply> nextReply(const std::string& program);
 std::vector<std::pair<std::string, std::string>> readNameMap(const std::filesystem::path& file);
 // Prints the reply and returns its exit code.
 int emit(const Reply& reply);
+// The whole behaviour of a scripted stand-in: records the call, then answers with the next
+// queued reply; with none left it says so on standard error and exits 1.
+int answerFromQueue(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace corvane::standin

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "corvane/core/paths.hpp"
 #include "corvane/core/text.hpp"
 
 namespace frobbit {
@@ -13,43 +14,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool contains(std::string_view text, std::string_view needle) { return text.find(needle) != std::string_view::npos; }
-
-// POSIX lexical path rules: "/" is the one separator; runs of it collapse, "." components drop,
-// ".." stays, a trailing "/" stays, an empty result is ".".
-std::string lexicalNormalise(std::string_view path) {
-  std::string out;
-  const bool absolute = !path.empty() && path.front() == '/';
-  const bool trailing = path.size() > 1 && path.back() == '/';
-  std::size_t pos = 0;
-  while (pos < path.size()) {
-    const std::size_t end = std::min(path.find('/', pos), path.size());
-    const std::string_view part = path.substr(pos, end - pos);
-    pos = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (!out.empty() || absolute) out += '/';
-    out += part;
-  }
-  if (out.empty()) return absolute ? "/" : ".";
-  if (trailing && out != "/") out += '/';
-  return out;
-}
-
-std::string lexicalJoin(std::string_view left, std::string_view right) {
-  if (left.empty()) return std::string(right);
-  if (right.empty()) return std::string(left);
-  if (right.front() == '/') return std::string(right);
-  std::string out(left);
-  if (out.back() != '/') out += '/';
-  out += right;
-  return out;
-}
+bool contains(std::string_view text, std::string_view needle) { return corvane::contains(needle, text); }
 
 // The source path as the scratch lookup uses it: an absolute path lexically under the
 // repository becomes relative to it; any other absolute path stays absolute (it has no scratch
 // file). Relative paths are returned as they are.
 std::string scratchRelativeSource(std::string_view repositoryRoot, std::string_view sourcePath) {
-  if (sourcePath.empty() || sourcePath.front() != '/') return std::string(sourcePath);
+  if (!corvane::paths::isAbsolute(sourcePath)) return std::string(sourcePath);
   fs::path repo(repositoryRoot.empty() ? std::string_view(".") : repositoryRoot);
   if (repo.is_relative()) {
     std::error_code ec;
@@ -118,7 +89,7 @@ bool isDiffMode(LandingMode mode) { return mode == LandingMode::LandDiffJson || 
 
 std::string proposedScratchPath(std::string_view repositoryRoot, std::string_view sourcePath) {
   const std::string source = scratchRelativeSource(repositoryRoot, sourcePath);
-  return lexicalNormalise(lexicalJoin(repositoryRoot, lexicalJoin(kScratchFolder, source)));
+  return corvane::paths::normalise(corvane::paths::join(repositoryRoot, corvane::paths::join(kScratchFolder, source)));
 }
 
 std::optional<std::string> findProposedScratch(std::string_view repositoryRoot, std::string_view sourcePath) {

@@ -1,9 +1,14 @@
 #include "frobbit/pallex_client.hpp"
 
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 
 #include "corvane/core/files.hpp"
+#include "corvane/core/intlex.hpp"
+#include "corvane/core/process.hpp"
+#include "corvane/core/unquote.hpp"
+#include "corvane/core/words.hpp"
 #include "corvane/core/paths.hpp"
 #include "corvane/core/text.hpp"
 #include "corvane/core/utf8.hpp"
@@ -159,6 +164,239 @@ Result<std::string> ensureFrobbitsEvaluationLedger() {
   auto root = ensureFrobbitsEnvironmentDirs();
   if (!root) return root;
   return frobbitsEvaluationLedgerPath();
+}
+
+// --- child runs ---
+
+namespace {
+
+namespace process = corvane::process;
+
+// A resolved path is started as a path: a bare name means a file in the working directory,
+// never a look-up on PATH.
+std::string asProgramPath(const std::string& program) {
+  return program.find('/') == std::string::npos ? "./" + program : program;
+}
+
+process::Outcome runChild(process::Spec spec) {
+  spec.argv.front() = asProgramPath(spec.argv.front());
+  auto outcome = process::run(spec);
+  if (!outcome) throw std::runtime_error(outcome.error());
+  outcome->out = corvane::utf8::sanitize(outcome->out);
+  outcome->err = corvane::utf8::sanitize(outcome->err);
+  return std::move(outcome).value();
+}
+
+std::vector<std::string> argvOf(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+}  // namespace
+
+SiblingReply runPallex(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> kept;
+  const auto outcome = runChild({.argv = argvOf(program, args),
+                                 .stdinMode = process::Stdin::Inherit,
+                                 .onStderrLine = [&kept](const std::string& raw) {
+                                   auto line = corvane::utf8::sanitize(raw);
+                                   std::cerr << line << '\n' << std::flush;
+                                   kept.push_back(std::move(line));
+                                 }});
+  if (outcome.succeeded()) return {corvane::unquote(trim(outcome.out)), 0};
+  return {"pallex exited nonzero: " + trim(corvane::unlines(kept)) + trim(outcome.out), outcome.exitCode};
+}
+
+SiblingReply runQuarn(const std::string& program, const std::vector<std::string>& args) {
+  const auto outcome = runChild({.argv = argvOf(program, args), .stdinMode = process::Stdin::Closed});
+  if (outcome.succeeded()) return {corvane::unquote(trim(outcome.out)), 0};
+  return {"quarn exited nonzero: " + trim(outcome.err) + trim(outcome.out), outcome.exitCode};
+}
+
+// --- program resolution ---
+
+namespace {
+
+struct ResolutionRow {
+  const char* program;           // the name handed to the resolver and used in messages
+  bool pallexSide;               // Pallex and Quarn: "pallex-authority" and the consumer "pallex"
+};
+
+constexpr ResolutionRow kFrobbits{"frobbits", false};
+constexpr ResolutionRow kVeyrin{"veyrin", false};
+constexpr ResolutionRow kPallex{"pallex", true};
+constexpr ResolutionRow kQuarn{"quarn", true};
+
+Result<std::string> resolveSibling(const ResolutionRow& row) {
+  auto located = locateFrobbitConfig();
+  if (!located) return fail(located.error());
+  const auto& entries = located->entries;
+  const auto runtime = configValue(entries, "runtime");
+  std::optional<std::string> authority, consumer;
+  if (row.pallexSide) {
+    authority = configValue(entries, "pallex-authority");
+    consumer = "pallex";
+    if (!authority || !runtime) return fail("frobbit.config missing pallex-authority= or runtime= entries");
+  } else {
+    authority = configValue(entries, "authority");
+    consumer = configValue(entries, "consumer");
+    if (!authority || !runtime || !consumer)
+      return fail("frobbit.config missing authority=, runtime=, or consumer= entries");
+  }
+  const auto& dir = located->configDir;
+  const auto outcome = runChild({.argv = {absolve(dir, *runtime), "resolve-program-path", absolve(dir, *authority),
+                                          *consumer, row.program},
+                                 .stdinMode = process::Stdin::Closed});
+  const std::string name = row.program;
+  if (!outcome.succeeded())
+    return fail("resolve-program-path failed for " + name + ": " + trim(outcome.err) + trim(outcome.out));
+  const auto path = trim(std::string_view(outcome.out).substr(0, outcome.out.find('\n')));
+  std::error_code ec;
+  const auto st = fs::status(path, ec);
+  if (path.empty() || ec || !fs::exists(st) || fs::is_directory(st))
+    return fail("resolved " + name + " program missing: " + path);
+  return path;
+}
+
+}  // namespace
+
+Result<std::string> resolveFrobbitsProgram() { return resolveSibling(kFrobbits); }
+Result<std::string> resolveVeyrinProgram() { return resolveSibling(kVeyrin); }
+Result<std::string> resolvePallexProgram() { return resolveSibling(kPallex); }
+Result<std::string> resolveQuarnProgram() { return resolveSibling(kQuarn); }
+
+std::string submitJsonViaVeyrin(const std::string& veyrinConfig, const std::string& first, const std::string& second) {
+  const auto veyrin = resolveVeyrinProgram();
+  if (!veyrin) return "veyrin-submit failed: " + veyrin.error();
+  return runPallex(veyrin.value(), {"--config", veyrinConfig, "assist-submit", first, second}).text;
+}
+
+// --- sibling replies ---
+
+namespace {
+
+constexpr std::string_view kArtifactPrefix = "artifact: ";
+constexpr std::string_view kFieldPrefixes[] = {
+    "verdict: ",         "job-id: ",         "attempts: ",        "logs: ",
+    "swarm-",            "gearbox-",         "quarn-route:",      "deep-submit-job:",
+    "verdict-success:",  "verdict-exhausted:", "verdict-escape:", "gear: ",
+};
+constexpr std::string_view kGearPrefixes[] = {
+    "gearbox-count:",     "provider-calls:",   "gear:",          "swarm-depth:",
+    "swarm-leaves:",      "verdict-success:",  "verdict-exhausted:", "verdict-escape:",
+    "quarn-route:",       "stage-trace-begin", "stage-trace-end", "stage-trace:",
+};
+constexpr std::string_view kTelemetryPrefixes[] = {
+    "provider-calls:",  "swarm-depth:",       "swarm-leaves:",    "quarn-route:",
+    "verdict-success:", "verdict-exhausted:", "verdict-escape:",
+};
+constexpr std::string_view kProviderCalls = "provider-calls:";
+
+template <std::size_t N>
+bool beginsWithAny(std::string_view text, const std::string_view (&prefixes)[N]) {
+  for (auto p : prefixes)
+    if (pallexIsPrefixOf(p, text)) return true;
+  return false;
+}
+
+std::vector<std::string> replyLines(std::string_view reply) {
+  const auto views = corvane::lineFeedLines(reply);
+  return {views.begin(), views.end()};
+}
+
+std::optional<std::int64_t> providerCallValue(std::string_view gearLine) {
+  const auto line = corvane::trimView(gearLine);
+  if (!pallexIsPrefixOf(kProviderCalls, line)) return std::nullopt;
+  // Read the way an integer literal is read: decimal, 0x/0o, a minus sign, parentheses; a value
+  // beyond 64 bits is unreadable rather than wrapped.
+  return corvane::intlex::readInteger(corvane::trimView(line.substr(kProviderCalls.size())),
+                                      corvane::intlex::IntMode::Exact);
+}
+
+}  // namespace
+
+bool replyFieldLine(std::string_view line) { return beginsWithAny(corvane::trimView(line), kFieldPrefixes); }
+bool artifactLine(std::string_view line) { return pallexIsPrefixOf(kArtifactPrefix, line); }
+
+std::vector<std::string> extractArtifactBlock(const std::vector<std::string>& lines) {
+  std::size_t i = 0;
+  while (i < lines.size() && !artifactLine(lines[i])) ++i;
+  if (i == lines.size()) return {};
+  std::vector<std::string> block{lines[i].substr(kArtifactPrefix.size())};
+  for (++i; i < lines.size() && !replyFieldLine(lines[i]); ++i) block.push_back(lines[i]);
+  return block;
+}
+
+std::vector<std::string> parsePallexGearbox(std::string_view reply) {
+  std::vector<std::string> gear;
+  for (const auto line : corvane::lineFeedLines(reply)) {
+    const auto trimmed = corvane::trimView(line);
+    if (beginsWithAny(trimmed, kGearPrefixes)) gear.emplace_back(trimmed);
+  }
+  return gear;
+}
+
+std::optional<PallexSubmitResult> parseSubmitJobReply(std::string_view reply) {
+  const auto lines = replyLines(reply);
+  bool hasArtifact = false;
+  for (const auto& l : lines) hasArtifact = hasArtifact || artifactLine(l);
+  if (!hasArtifact) return std::nullopt;
+  return PallexSubmitResult{corvane::unquote(corvane::unlines(extractArtifactBlock(lines))), parsePallexGearbox(reply)};
+}
+
+std::optional<std::string> parseSubmitJobArtifact(std::string_view reply) {
+  auto parsed = parseSubmitJobReply(reply);
+  if (!parsed) return std::nullopt;
+  return std::move(parsed->submitArtifact);
+}
+
+bool liveRuntimeTelemetryLine(std::string_view line) {
+  return beginsWithAny(corvane::trimView(line), kTelemetryPrefixes);
+}
+
+std::vector<std::string> liveRuntimeTelemetry(const PallexSubmitResult& result) {
+  std::vector<std::string> out;
+  for (const auto& g : result.submitGearbox)
+    if (liveRuntimeTelemetryLine(g)) out.push_back(g);
+  return out;
+}
+
+std::string liveRuntimeTelemetryText(const PallexSubmitResult& result) {
+  return corvane::unlines(liveRuntimeTelemetry(result));
+}
+
+std::optional<std::int64_t> pallexProviderCalls(const PallexSubmitResult& result) {
+  for (const auto& g : result.submitGearbox)
+    if (auto v = providerCallValue(g)) return v;
+  return std::nullopt;
+}
+
+std::vector<std::int64_t> pallexProviderCalls(const std::vector<std::string>& gearLines) {
+  std::vector<std::int64_t> values;
+  for (const auto& g : gearLines)
+    if (auto v = providerCallValue(g)) values.push_back(*v);
+  return values;
+}
+
+std::optional<std::string> parseJobId(std::string_view reply) {
+  auto words = corvane::splitWords(reply);
+  if (words.size() != 2 || words[0] != "submitted") return std::nullopt;
+  return std::move(words[1]);
+}
+
+// --- memory write-back ---
+
+Result<void> writeCompileConfirmedRepair(const std::string& errorClass, const std::string& outcome,
+                                         const std::string& evidenceRef, const std::string& context,
+                                         const std::string& change) {
+  const auto frobbits = resolveFrobbitsProgram();
+  if (!frobbits) return fail(frobbits.error());
+  const auto run = runChild({.argv = {frobbits.value(), "memory-write-repair", errorClass, outcome, evidenceRef,
+                                      context, change},
+                             .stdinMode = process::Stdin::Closed});
+  if (run.succeeded() && corvane::contains("memory-write-repair: ok", run.out)) return corvane::success();
+  return fail(trim(run.err + run.out));
 }
 
 }  // namespace frobbit

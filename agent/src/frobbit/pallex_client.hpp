@@ -8,6 +8,7 @@
 // program's own path cannot be read, a file cannot be read, a folder cannot be made) is not
 // turned into text: it is thrown as std::runtime_error and ends the command through the
 // program main wrapper.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "corvane/core/paths.hpp"
 #include "corvane/core/result.hpp"
 #include "corvane/core/text.hpp"
+#include "corvane/core/textform.hpp"
 
 namespace frobbit {
 
@@ -74,5 +76,79 @@ corvane::Result<std::string> ensureFrobbitsEvaluationRoot();
 corvane::Result<std::string> ensureFrobbitsEnvironmentDirs();
 // The environment set-up, then the path of the leaderboard ledger (not created here).
 corvane::Result<std::string> ensureFrobbitsEvaluationLedger();
+
+// --- child runs of the siblings ---
+// Every run waits for its child, with no time-out, and drains both outputs at once. Pipes are
+// decoded leniently (invalid UTF-8 becomes U+FFFD). A program that cannot be started is not
+// turned into text: the runner's start failure is thrown and ends the command.
+
+// One sibling run: the reply (exit status 0: the trimmed standard output, unquoted when it is
+// exactly one text literal) or the failure text, and the exit status beside it, so that a
+// failed run whose output happens to look like a reply is never taken for a success.
+struct SiblingReply {
+  std::string text;
+  int exitStatus = 0;
+  bool succeeded() const { return exitStatus == 0; }
+};
+
+// Pallex runs show their progress: the agent's standard input is passed through, and each
+// standard-error line is echoed to the agent's standard error as it arrives and kept for the
+// failure text "pallex exited nonzero: <kept lines, trimmed><standard output, trimmed>".
+SiblingReply runPallex(const std::string& program, const std::vector<std::string>& args);
+// Quarn runs are quiet: an empty, closed standard input, nothing echoed; the failure text is
+// "quarn exited nonzero: <standard error, trimmed><standard output, trimmed>".
+SiblingReply runQuarn(const std::string& program, const std::vector<std::string>& args);
+
+// Program resolution through the resolver named by "runtime": started anew on every call with
+// "resolve-program-path", the authority (taken against the configuration directory), the
+// consumer and the program name. The answer is the first line of its output, trimmed, and
+// must name an existing entry that is not a directory; it is returned exactly as printed.
+corvane::Result<std::string> resolveFrobbitsProgram();
+corvane::Result<std::string> resolveVeyrinProgram();
+corvane::Result<std::string> resolvePallexProgram();
+corvane::Result<std::string> resolveQuarnProgram();
+
+// One "assist-submit" call of Veyrin, run like a Pallex job; "veyrin-submit failed: <message>"
+// when Veyrin cannot be resolved.
+std::string submitJsonViaVeyrin(const std::string& veyrinConfig, const std::string& first, const std::string& second);
+
+// --- sibling replies ---
+
+// A parsed Pallex reply: the artifact (the block after "artifact: ", unquoted when it is one
+// text literal) and every gear line of the reply, trimmed, in reply order.
+struct PallexSubmitResult {
+  std::string submitArtifact;
+  std::vector<std::string> submitGearbox;
+};
+CORVANE_RECORD(PallexSubmitResult, submitArtifact, submitGearbox)
+
+// A line whose trimmed form begins with one of the twelve field prefixes; it ends an artifact.
+bool replyFieldLine(std::string_view line);
+// A line that begins, untrimmed, with "artifact: ".
+bool artifactLine(std::string_view line);
+// The artifact line without its prefix and the lines after it up to the first field line.
+std::vector<std::string> extractArtifactBlock(const std::vector<std::string>& lines);
+std::vector<std::string> parsePallexGearbox(std::string_view reply);
+// Nothing exactly when the reply has no artifact line.
+std::optional<PallexSubmitResult> parseSubmitJobReply(std::string_view reply);
+std::optional<std::string> parseSubmitJobArtifact(std::string_view reply);
+bool liveRuntimeTelemetryLine(std::string_view line);
+std::vector<std::string> liveRuntimeTelemetry(const PallexSubmitResult& result);
+std::string liveRuntimeTelemetryText(const PallexSubmitResult& result);
+// The first readable "provider-calls:" value among the gear lines.
+std::optional<std::int64_t> pallexProviderCalls(const PallexSubmitResult& result);
+// Every readable "provider-calls:" value of a list of gear lines, in line order.
+std::vector<std::int64_t> pallexProviderCalls(const std::vector<std::string>& gearLines);
+// The job id of Quarn's "submitted <job-id>" acknowledgement; nothing for any other reply.
+std::optional<std::string> parseJobId(std::string_view reply);
+
+// --- memory write-back ---
+
+// Runs the frobbits program with "memory-write-repair" and the five texts unchanged. Success
+// needs exit status 0 and "memory-write-repair: ok" in standard output; otherwise the message
+// is standard error followed by standard output, trimmed as one text.
+corvane::Result<void> writeCompileConfirmedRepair(const std::string& errorClass, const std::string& outcome,
+                                                  const std::string& evidenceRef, const std::string& context,
+                                                  const std::string& change);
 
 }  // namespace frobbit

@@ -31,6 +31,14 @@ bool contains(std::string_view needle, std::string_view haystack) {
   return haystack.find(needle) != std::string_view::npos;
 }
 
+std::string truncateWithMarker(std::string_view text, std::size_t limit) {
+  const std::size_t cut = utf8::byteOffset(text, limit);
+  if (cut >= text.size()) return std::string(text);
+  std::string out(text.substr(0, cut));
+  out += kTruncatedMarker;
+  return out;
+}
+
 std::vector<std::string_view> lineFeedLines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
+#include "corvane/core/decimal.hpp"
 #include "corvane/core/utf8.hpp"
 
 namespace corvane::textform {
@@ -69,19 +69,10 @@ void showsDouble(std::string& out, int prec, double value) {
     out += "0.0";
   } else {
     // Shortest digits that read back to the same value, then laid out like Haskell's show.
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
-    (void)ec;
-    std::string_view sci(buf, static_cast<std::size_t>(end - buf));
-    const auto epos = sci.find('e');
-    std::string digits;
-    for (char ch : sci.substr(0, epos))
-      if (ch != '.') digits += ch;
-    const int exp10 = std::atoi(std::string(sci.substr(epos + 1)).c_str()) + 1;  // value = 0.d1d2... * 10^exp10
-    if (a >= 0.1 && a < 1e7) {
-      if (exp10 <= 0) {
+    const auto [digits, exp10] = decimal::shortest(a);  // value = 0.d1d2... * 10^exp10
+    if (exp10 >= 0 && exp10 <= 7) {
+      if (exp10 == 0) {
         out += "0.";
-        out.append(static_cast<std::size_t>(-exp10), '0');
         out += digits;
       } else if (static_cast<std::size_t>(exp10) >= digits.size()) {
         out += digits;

@@ -127,6 +127,21 @@ bool isSpace(char32_t cp) {
   return u_charType(static_cast<UChar32>(cp)) == U_SPACE_SEPARATOR;
 }
 
+std::size_t skipSpace(std::string_view text, std::size_t pos) {
+  while (pos < text.size()) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b < 0x80) {
+      if (b != ' ' && (b < 0x09 || b > 0x0D)) break;
+      ++pos;
+      continue;
+    }
+    std::size_t next = pos;
+    if (!isSpace(utf8::next(text, next))) break;
+    pos = next;
+  }
+  return pos;
+}
+
 bool isLetter(char32_t cp) { return u_isalpha(static_cast<UChar32>(cp)); }
 
 bool isNumber(char32_t cp) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/core/unquote.hpp"
+
 namespace corvane {
 namespace {
 
@@ -56,11 +58,51 @@ TEST(Text, PrefixSubstringJoinAndDropWhileEnd) {
   EXPECT_EQ(trim(" a\xFF "), "a\xFF");
 }
 
+TEST(Text, TruncateWithMarkerCountsCodePoints) {
+  const std::string four = "\xF0\x9F\x98\x80";  // one character of four bytes
+  std::string exact, over;
+  for (int i = 0; i < 9000; ++i) exact += four;
+  over = exact + four;
+  EXPECT_EQ(truncateWithMarker(exact, 9000), exact);
+  EXPECT_EQ(truncateWithMarker(over, 9000), exact + "\n...<truncated>");
+  EXPECT_EQ(truncateWithMarker("abc", 2), "ab\n...<truncated>");
+  EXPECT_EQ(truncateWithMarker("", 0), "");
+}
+
 TEST(Text, JoinLinesEndsEveryLine) {
   EXPECT_EQ(joinLines({}), "");
   EXPECT_EQ(joinLines({""}), "\n");
   EXPECT_EQ(joinLines({"a", "", "b"}), "a\n\nb\n");
   EXPECT_EQ(joinLines(std::vector<std::string>{"x\r", "y"}), "x\r\ny\n");
+}
+
+TEST(Text, UnquoteTakesBackExactlyOneLiteral) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {R"("abc")", "abc"},
+      {R"(("x"))", "x"},
+      {" ( ( \"x\" ) ) \n", "x"},
+      {R"(['o','k'])", "ok"},
+      {R"([ ('o') , 'k' ])", "ok"},
+      {R"([])", ""},
+      {R"("line one\nline two")", "line one\nline two"},
+      {R"("\SOH")", "\x01"},
+      {R"("\SO\&H")", "\x0EH"},
+      {R"("  inner blanks  ")", "  inner blanks  "},
+      {"\"tab\tand\nbreak\"", "tab\tand\nbreak"},  // raw control characters stand for themselves
+      // Anything but exactly one literal comes back unchanged.
+      {R"("a" "b")", R"("a" "b")"},
+      {R"("abc)", R"("abc)"},
+      {R"("\q")", R"("\q")"},
+      {R"("\1114112")", R"("\1114112")"},
+      {R"("x" tail)", R"("x" tail)"},
+      {R"(("x")", R"(("x")"},
+      {"plain text", "plain text"},
+      {"  spaced  ", "  spaced  "},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(unquote(c.in), c.out) << c.in;
 }
 
 }  // namespace

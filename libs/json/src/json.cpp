@@ -1,5 +1,11 @@
 #include "corvane/json/json.hpp"
 
+#include <charconv>
+#include <cmath>
+
+#include "corvane/core/decimal.hpp"
+#include "corvane/core/utf8.hpp"
+
 namespace corvane::json {
 
 Result<Value> parse(std::string_view text) {
@@ -10,7 +16,137 @@ Result<Value> parse(std::string_view text) {
   }
 }
 
-std::string dump(const Value& value) { return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+void writeString(std::string& out, std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  // Invalid UTF-8 is replaced (U+FFFD), never passed on or thrown on.
+  const std::string valid = utf8::isValid(text) ? std::string() : utf8::sanitize(text);
+  const std::string_view s = valid.empty() ? text : std::string_view(valid);
+  out += '"';
+  for (const char ch : s) {
+    const auto b = static_cast<unsigned char>(ch);
+    switch (b) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (b < 0x20) {
+          out += "\\u00";
+          out += hex[b >> 4];
+          out += hex[b & 0xF];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+void writeInteger(std::string& out, std::int64_t value) {
+  char buf[24];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  (void)ec;
+  out.append(buf, end);
+}
+
+void writeReal(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  if (value == 0.0) {
+    out += '0';
+    return;
+  }
+  if (value < 0) out += '-';
+  // value = c x 10^k with c the digits d1..dn and k = e - n.
+  const auto [digits, e] = decimal::shortest(std::fabs(value));
+  const int n = static_cast<int>(digits.size());
+  const int k = e - n;
+  if (k >= 0) {
+    out += digits;
+    out.append(static_cast<std::size_t>(k), '0');
+  } else if (e >= 0 && e <= 7) {
+    if (e == 0) {
+      out += "0.";
+      out += digits;
+    } else {
+      out.append(digits, 0, static_cast<std::size_t>(e));
+      out += '.';
+      out.append(digits, static_cast<std::size_t>(e));
+    }
+  } else {
+    out += digits[0];
+    out += '.';
+    out += n > 1 ? digits.substr(1) : "0";
+    out += 'e';
+    out += std::to_string(e - 1);
+  }
+}
+
+void write(std::string& out, const Value& value) {
+  switch (value.type()) {
+    case Value::value_t::object: {
+      // nlohmann's object keeps its members in the byte order of their keys.
+      out += '{';
+      bool first = true;
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        writeString(out, it.key());
+        out += ':';
+        write(out, it.value());
+      }
+      out += '}';
+      break;
+    }
+    case Value::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& element : value) {
+        if (!first) out += ',';
+        first = false;
+        write(out, element);
+      }
+      out += ']';
+      break;
+    }
+    case Value::value_t::string:
+      writeString(out, value.get_ref<const std::string&>());
+      break;
+    case Value::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      break;
+    case Value::value_t::number_integer:
+      writeInteger(out, value.get<std::int64_t>());
+      break;
+    case Value::value_t::number_unsigned:
+      out += std::to_string(value.get<std::uint64_t>());
+      break;
+    case Value::value_t::number_float:
+      writeReal(out, value.get<double>());
+      break;
+    default:
+      out += "null";
+  }
+}
+
+std::string dump(const Value& value) {
+  std::string out;
+  write(out, value);
+  return out;
+}
 
 std::string dumpPretty(const Value& value, int indent) {
   return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);

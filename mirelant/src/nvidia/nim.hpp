@@ -20,11 +20,12 @@ CORVANE_ENUM(Role, System, User, Assistant)
 struct Message {
   Role role = Role::User;
   std::string text;
-  bool operator==(const Message&) const = default;
 };
 CORVANE_POSITIONAL(Message, role, text)
 
 // One chat-completion request. The chat call fills every field anew on each call.
+// Equality, like the text form, comes from the declaration: field by field in declaration
+// order, the doubles as IEEE values (a NaN is unequal to everything, +0.0 equals -0.0).
 struct ChatRequest {
   std::string chatModel;
   std::vector<Message> chatMessages;
@@ -32,16 +33,12 @@ struct ChatRequest {
   double chatTemperature = 0.0;
   double chatTopP = 0.0;
   bool chatEnableThinking = false;
-  // Field by field in declaration order; the doubles compare as IEEE values (NaN is unequal
-  // to everything, +0.0 equals -0.0).
-  bool operator==(const ChatRequest&) const = default;
 };
 CORVANE_RECORD(ChatRequest, chatModel, chatMessages, chatMaxTokens, chatTemperature, chatTopP, chatEnableThinking)
 
 // The decoded answer: the content of the first choice's message (empty when it has none).
 struct ChatResponse {
   std::string text;
-  bool operator==(const ChatResponse&) const = default;
 };
 CORVANE_POSITIONAL(ChatResponse, text)
 

@@ -46,6 +46,12 @@ bool isPrefixOf(std::string_view prefix, std::string_view text);
 // True when `needle` occurs in `haystack` (the empty needle is found everywhere).
 bool contains(std::string_view needle, std::string_view haystack);
 
+// The marker a cut text ends with: a line feed, three full stops and "<truncated>".
+inline constexpr std::string_view kTruncatedMarker = "\n...<truncated>";
+// The text when it has at most `limit` code points; otherwise its first `limit` code points
+// followed by kTruncatedMarker. A cut never splits a character.
+std::string truncateWithMarker(std::string_view text, std::size_t limit);
+
 // The text without the longest end whose code points all satisfy `pred`.
 template <class Pred>
 std::string_view dropWhileEnd(Pred pred, std::string_view text) {

@@ -39,6 +39,8 @@ bool isWhiteSpace(char32_t cp);
 // U+2000..U+200A, U+202F, U+205F, U+3000). Unlike isWhiteSpace it excludes U+0085, U+2028
 // and U+2029.
 bool isSpace(char32_t cp);
+// The byte offset of the first code point at or after `pos` that is not isSpace.
+std::size_t skipSpace(std::string_view text, std::size_t pos);
 bool isLetter(char32_t cp);
 bool isNumber(char32_t cp);  // any Number category (Nd, Nl, No)
 bool isDecimalDigit(char32_t cp);

@@ -1,7 +1,16 @@
 #pragma once
-// JSON for the connector, mirelant and the agent, on nlohmann-json. Objects are written with
-// their keys sorted (nlohmann's default object keeps keys ordered).
+// JSON for the connector, mirelant and the agent, on nlohmann-json's value model.
+//
+// The one writer (dump, write): compact, with no white space between tokens; object members
+// in ascending order of their keys' UTF-8 bytes (that is, of their code points); strings as
+// UTF-8 with exactly the escapes \" \\ \n \r \t and \u00xx (lower-case hexadecimal) for every
+// other code below U+0020, so backspace and form feed get no short form, while the solidus,
+// DEL and every non-ASCII character are written as their bytes; integers in decimal; reals
+// from their shortest round-trip digits: an integral value with no point (1, 100), fixed
+// notation for magnitudes from 0.1 to below 10^7 (0.2, 1234567.5), exponent notation
+// otherwise (5.0e-2, 1.23456785e7); zero is 0, and a NaN or an infinity is null.
 #include <nlohmann/json.hpp>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,8 +22,17 @@ using Value = nlohmann::json;
 
 // Parses a whole JSON text; a syntax error is a failure with the parser's detail.
 Result<Value> parse(std::string_view text);
-// Compact text with sorted keys; invalid UTF-8 in strings is replaced, never thrown on.
+
+// The written form of a value.
 std::string dump(const Value& value);
+// The same, appended to `out`, so that callers can write brackets and commas around values
+// straight into one output.
+void write(std::string& out, const Value& value);
+void writeString(std::string& out, std::string_view utf8Text);
+void writeInteger(std::string& out, std::int64_t value);
+void writeReal(std::string& out, double value);
+
+// An indented form for people to read (nlohmann's layout); not the wire form.
 std::string dumpPretty(const Value& value, int indent = 2);
 
 }  // namespace corvane::json

@@ -1,0 +1,138 @@
+#pragma once
+// Frobbit.CompileLoop: the bounded, closed compile-repair loop every compile road ends in. It
+// builds the project through Veyrin; while the build fails and attempts remain it finds the
+// failing source, asks Pallex for a governed fix (or takes an operator's scratch proposal),
+// lands it through Veyrin and builds again; a landed repair that the next build confirms is
+// written back to memory. Every run ends in one FrobbitReport whose transcript is a list of
+// fixed-format entries.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "corvane/core/files.hpp"
+#include "corvane/core/result.hpp"
+#include "frobbit/header.hpp"
+#include "frobbit/landing.hpp"
+
+namespace frobbit {
+
+// The input of one run, built once by the caller and never changed by the loop.
+struct FrobbitConfig {
+  std::string gcVeyrinConfig;                      // passed as "--config" to every Veyrin run
+  std::optional<std::string> gcVeyrinAuthority;    // "--authority" when present, even empty
+  std::optional<std::string> gcVeyrinTarget;       // "--target" when present, even empty
+  std::string gcRepository;                        // "--repo" when not empty; holds ".frobbit-scratch"
+  std::optional<std::string> gcBrannockAgent;      // "--agent" when present and not empty
+  std::int64_t gcMaxAttempts = 0;
+  // Called with the attempt number before every build; a failure is the refusal text. An empty
+  // function means no check.
+  std::function<corvane::Result<void>(std::int64_t)> gcBeforeAttempt;
+  LandingMode gcLandingMode = LandingMode::LandAuto;
+  HeaderVariant gcHeaderVariant = HeaderVariant::Triage;
+  std::string gcTaskContext;                       // advisory context for the prompt; empty for none
+  std::int64_t gcDeepBudget = 0;                   // carried for the callers; the loop does not read it
+  std::int64_t gcRingDepth = 0;                    // ring depth of the fix request
+  std::int64_t gcIterationMax = 0;                 // budget of the fix request
+};
+
+// The result of one run.
+struct FrobbitReport {
+  bool grSucceeded = false;        // the run ended with a clean build
+  std::int64_t grRepairCount = 0;  // entries that show an accepted landing
+  std::string grTranscript;        // the entries, each followed by a line feed
+};
+
+// A landed repair that waits for the build that confirms it.
+struct PendingRepair {
+  std::string pendingErrorClass;
+  std::string pendingEvidenceRef;
+  std::string pendingContext;
+  std::string pendingChange;
+};
+
+// An optional landing note as the extra arguments it makes: none, or exactly that one.
+std::vector<std::string> landingNote(const std::optional<std::string>& note);
+
+// --- transcript entries and the report ---
+
+// One entry of a run's transcript: an attempt block or a single line. The byte range of an
+// attempt block's proposal section is kept, because a proposal that merely quotes a landing
+// marker must not count as an accepted repair.
+struct TranscriptEntry {
+  std::string text;
+  std::size_t proposalBegin = 0;
+  std::size_t proposalEnd = 0;
+
+  TranscriptEntry() = default;
+  TranscriptEntry(std::string line) : text(std::move(line)) {}  // NOLINT: a single-line entry
+  TranscriptEntry(const char* line) : text(line) {}             // NOLINT
+};
+using Transcript = std::vector<TranscriptEntry>;
+
+inline constexpr std::size_t kShortenLimit = 9000;
+// The first 9000 code points and "\n...<truncated>" when the text is longer.
+std::string shorten(std::string_view text);
+// The nine-line block of one attempt; each of the four texts is shortened on its own.
+TranscriptEntry attemptBlock(std::int64_t attempt, std::string_view buildEvidence, std::string_view sourceEvidence,
+                             std::string_view proposal, std::string_view effect);
+// Whether an entry shows an accepted landing: a landing marker outside its proposal section.
+bool entryShowsLanding(const TranscriptEntry& entry);
+FrobbitReport report(bool succeeded, const Transcript& entries);
+std::string renderReport(const FrobbitReport& report);
+
+// --- the Veyrin runner ---
+
+// The options in front of every Veyrin verb.
+std::vector<std::string> veyrinInvocationArgs(const FrobbitConfig& config);
+// Runs Veyrin once with the options and the verb: standard input at its end at once, both
+// pipes drained together, output read as lenient UTF-8 with a carriage return before a line
+// feed dropped. Gives (exit status 0, standard output followed by standard error). A program
+// that cannot be started throws std::runtime_error.
+std::pair<bool, std::string> runVeyrin(const std::string& program, const FrobbitConfig& config,
+                                       const std::vector<std::string>& verb);
+// "hs-json-diff-apply" and the file under LandDiffApply; otherwise "hs-json-diff-submit", the
+// file and "frobbit compile repair attempt <n>".
+std::vector<std::string> diffLandingArgs(const FrobbitConfig& config, const std::string& diffFile, std::int64_t attempt);
+
+// --- the loop ---
+
+// One run of the loop. runFrobbitLoop is the usual entry; afterLanding continues a run after
+// a landing, as every landing path of an attempt does. Attempts are iterated, never recursed,
+// and the temporary proposal files of the run's landings are held until the run object goes,
+// then removed newest first (also when an error leaves the run).
+class FrobbitLoop {
+ public:
+  explicit FrobbitLoop(const FrobbitConfig& config);
+  ~FrobbitLoop();
+  FrobbitLoop(const FrobbitLoop&) = delete;
+  FrobbitLoop& operator=(const FrobbitLoop&) = delete;
+
+  // Resolves Veyrin once and runs the attempts from attempt 1.
+  FrobbitReport run();
+  // Records the block of attempt n's landing, accepts it when the exit flag is true and the
+  // output holds a landing marker, and runs the attempts that follow.
+  FrobbitReport afterLanding(const std::string& program, std::int64_t attempt, const Transcript& transcript,
+                             const std::string& buildOutput, const std::string& sourceEvidence,
+                             const std::string& proposal, bool exitedZero, const std::string& landingOutput);
+
+ private:
+  struct Step;
+  FrobbitReport runAttempts(std::int64_t attempt, Transcript transcript, std::optional<PendingRepair> pending);
+  Step attempt(std::int64_t n, Transcript transcript, std::optional<PendingRepair> pending);
+  Step failedBuild(std::int64_t n, Transcript transcript, const std::string& buildOutput);
+  Step decideAfterLanding(std::int64_t n, Transcript transcript, const std::string& buildOutput,
+                          const std::string& sourceEvidence, const std::string& proposal, bool exitedZero,
+                          const std::string& landingOutput);
+
+  const FrobbitConfig& config_;
+  std::string program_;
+  std::vector<corvane::files::TempFile> proposalFiles_;
+};
+
+FrobbitReport runFrobbitLoop(const FrobbitConfig& config);
+
+}  // namespace frobbit

@@ -1,0 +1,55 @@
+#pragma once
+// The one lexer for integer literals. Every call site names its mode; when two places need
+// different rules they pass different modes, never a second lexer.
+//
+// The literal, in every mode:
+//   - an optional minus sign, which white space may follow ("-4", "- 4"); a plus sign is refused;
+//   - then decimal digits (leading zeros allowed), or "0x"/"0X" and hexadecimal digits of either
+//     case, or "0o"/"0O" and octal digits; ASCII digits only;
+//   - the whole literal, sign included, may stand inside any number of balanced parentheses,
+//     with white space after each "(" and before each ")"; a sign outside them is refused
+//     ("-(4)");
+//   - a fraction, an exponent, digit separators, a second number or a trailing word make the
+//     text unreadable.
+// White space is unicode::isSpace, the system's one white-space test.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace corvane::intlex {
+
+enum class IntMode {
+  // A count typed as an argument (`parsePositiveInt` and the ledger fields read by its rule):
+  // white space may precede the literal, but nothing at all may follow it, not even a blank
+  // ("4 " and "(4) " are refused, "( 4 )" is read). A literal outside the signed 64-bit range
+  // is refused rather than wrapped, so a huge count never comes out as a small one.
+  Exact,
+  // A figure in a sibling's report ("batch-groups: 7", "worked 3"): white space of any kind may
+  // stand before and after the literal (a carriage return left at a line end included), and a
+  // literal beyond 64 bits is taken modulo 2^64 as a signed value.
+  Wrapping,
+};
+
+// Reads the whole text as one integer literal by the rules of `mode`.
+std::optional<std::int64_t> readInteger(std::string_view text, IntMode mode);
+
+// The value of the ASCII digit `c` in `base` (up to 16, letters of either case), or -1.
+int digitValue(char c, int base);
+
+// The digits of one unsigned literal starting exactly at `pos` (no white space, no sign):
+// decimal, or 0x/0X hexadecimal, or 0o/0O octal. "0x" not followed by a hexadecimal digit is
+// the literal "0" ending before the "x". Used by the text-form reader for its number tokens.
+struct UnsignedLiteral {
+  std::uint64_t wrapped = 0;     // the value modulo 2^64
+  bool aboveTwoTo63 = false;     // the value is above 2^63, too large even for a negated int64
+  std::size_t end = 0;           // byte offset just after the last digit
+};
+std::optional<UnsignedLiteral> scanUnsignedLiteral(std::string_view text, std::size_t pos);
+
+// The signed value of `literal`, negated when `negative`, if it fits in 64 bits.
+std::optional<std::int64_t> exactValue(const UnsignedLiteral& literal, bool negative);
+// The signed value of `literal` modulo 2^64, negated when `negative`.
+std::int64_t wrappedValue(const UnsignedLiteral& literal, bool negative);
+
+}  // namespace corvane::intlex

@@ -1,0 +1,87 @@
+#include "corvane/core/intlex.hpp"
+
+#include "corvane/core/utf8.hpp"
+
+namespace corvane::intlex {
+
+namespace {
+
+constexpr std::uint64_t kTwoTo63 = std::uint64_t{1} << 63;
+
+using unicode::skipSpace;
+
+}  // namespace
+
+int digitValue(char c, int base) {
+  int v = -1;
+  if (c >= '0' && c <= '9') v = c - '0';
+  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+  return v >= 0 && v < base ? v : -1;
+}
+
+std::optional<UnsignedLiteral> scanUnsignedLiteral(std::string_view text, std::size_t pos) {
+  if (pos >= text.size() || digitValue(text[pos], 10) < 0) return std::nullopt;
+  int base = 10;
+  std::size_t start = pos;
+  if (text[pos] == '0' && pos + 2 < text.size()) {
+    const char marker = text[pos + 1];
+    const int candidate = (marker == 'x' || marker == 'X') ? 16 : (marker == 'o' || marker == 'O') ? 8 : 0;
+    if (candidate != 0 && digitValue(text[pos + 2], candidate) >= 0) {
+      base = candidate;
+      start = pos + 2;
+    }
+  }
+  UnsignedLiteral lit;
+  std::size_t p = start;
+  for (; p < text.size(); ++p) {
+    const int d = digitValue(text[p], base);
+    if (d < 0) break;
+    const auto b = static_cast<std::uint64_t>(base);
+    const auto digit = static_cast<std::uint64_t>(d);
+    // value * base + digit > 2^63  exactly when  value > (2^63 - digit) / base
+    if (!lit.aboveTwoTo63 && lit.wrapped > (kTwoTo63 - digit) / b) lit.aboveTwoTo63 = true;
+    lit.wrapped = lit.wrapped * b + digit;
+  }
+  lit.end = p;
+  return lit;
+}
+
+std::optional<std::int64_t> exactValue(const UnsignedLiteral& literal, bool negative) {
+  if (literal.aboveTwoTo63) return std::nullopt;
+  if (!negative && literal.wrapped == kTwoTo63) return std::nullopt;
+  return wrappedValue(literal, negative);
+}
+
+std::int64_t wrappedValue(const UnsignedLiteral& literal, bool negative) {
+  const std::uint64_t v = negative ? ~literal.wrapped + 1 : literal.wrapped;
+  return static_cast<std::int64_t>(v);
+}
+
+std::optional<std::int64_t> readInteger(std::string_view text, IntMode mode) {
+  std::size_t pos = skipSpace(text, 0);
+  std::size_t opens = 0;
+  while (pos < text.size() && text[pos] == '(') {
+    ++opens;
+    pos = skipSpace(text, pos + 1);
+  }
+  bool negative = false;
+  if (pos < text.size() && text[pos] == '-') {
+    negative = true;
+    pos = skipSpace(text, pos + 1);
+  }
+  const auto literal = scanUnsignedLiteral(text, pos);
+  if (!literal) return std::nullopt;
+  pos = literal->end;
+  for (std::size_t i = 0; i < opens; ++i) {
+    pos = skipSpace(text, pos);
+    if (pos >= text.size() || text[pos] != ')') return std::nullopt;
+    ++pos;
+  }
+  if (mode == IntMode::Wrapping) pos = skipSpace(text, pos);
+  if (pos != text.size()) return std::nullopt;
+  if (mode == IntMode::Exact) return exactValue(*literal, negative);
+  return wrappedValue(*literal, negative);
+}
+
+}  // namespace corvane::intlex
