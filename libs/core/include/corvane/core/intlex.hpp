@@ -29,6 +29,9 @@ enum class IntMode {
   // stand before and after the literal (a carriage return left at a line end included), and a
   // literal beyond 64 bits is taken modulo 2^64 as a signed value.
   Wrapping,
+  // The whole-number columns of a stored agent profile: read as Wrapping (the field is trimmed
+  // and a value beyond 64 bits wraps), so such a value never costs the profile its row.
+  ProfileColumn = Wrapping,
 };
 
 // Reads the whole text as one integer literal by the rules of `mode`.
