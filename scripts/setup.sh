@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config ccache git patch
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libicu-dev nlohmann-json3-dev libcurl4-openssl-dev libedit-dev zlib1g-dev)
+  libicu-dev libgmp-dev nlohmann-json3-dev libcurl4-openssl-dev libedit-dev zlib1g-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,7 @@
 #include "corvane/core/intlex.hpp"
 
+#include <limits>
+
 #include "corvane/core/utf8.hpp"
 
 namespace corvane::intlex {
@@ -58,7 +60,44 @@ std::int64_t wrappedValue(const UnsignedLiteral& literal, bool negative) {
   return static_cast<std::int64_t>(v);
 }
 
-std::optional<std::int64_t> readInteger(std::string_view text, IntMode mode) {
+namespace {
+
+bool isRingMode(IntMode mode) {
+  return mode == IntMode::BranchIndex || mode == IntMode::RingCount || mode == IntMode::SalienceScore ||
+         mode == IntMode::QualityScore;
+}
+
+bool isDigitAt(std::string_view text, std::size_t pos) { return pos < text.size() && digitValue(text[pos], 10) >= 0; }
+
+// Whether a fraction or an exponent starts at `pos`, right after a literal's digits.
+bool fractionOrExponentAt(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return false;
+  if (text[pos] == '.') return isDigitAt(text, pos + 1);
+  if (text[pos] != 'e' && text[pos] != 'E') return false;
+  ++pos;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+  return isDigitAt(text, pos);
+}
+
+std::optional<std::int64_t> valueFor(const UnsignedLiteral& literal, bool negative, IntMode mode) {
+  switch (mode) {
+    case IntMode::Exact:
+    case IntMode::BranchIndex:
+      return exactValue(literal, negative);
+    case IntMode::Wrapping:
+      return wrappedValue(literal, negative);
+    case IntMode::RingCount:
+    case IntMode::SalienceScore:
+    case IntMode::QualityScore:
+      break;
+  }
+  if (const auto exact = exactValue(literal, negative)) return exact;
+  return negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+}
+
+}  // namespace
+
+std::optional<IntPrefix> readIntegerPrefix(std::string_view text, IntMode mode) {
   std::size_t pos = skipSpace(text, 0);
   std::size_t opens = 0;
   while (pos < text.size() && text[pos] == '(') {
@@ -73,15 +112,24 @@ std::optional<std::int64_t> readInteger(std::string_view text, IntMode mode) {
   const auto literal = scanUnsignedLiteral(text, pos);
   if (!literal) return std::nullopt;
   pos = literal->end;
+  if (isRingMode(mode) && fractionOrExponentAt(text, pos)) return std::nullopt;
   for (std::size_t i = 0; i < opens; ++i) {
     pos = skipSpace(text, pos);
     if (pos >= text.size() || text[pos] != ')') return std::nullopt;
     ++pos;
   }
-  if (mode == IntMode::Wrapping) pos = skipSpace(text, pos);
-  if (pos != text.size()) return std::nullopt;
-  if (mode == IntMode::Exact) return exactValue(*literal, negative);
-  return wrappedValue(*literal, negative);
+  const auto value = valueFor(*literal, negative, mode);
+  if (!value) return std::nullopt;
+  return IntPrefix{*value, text.substr(pos)};
+}
+
+std::optional<std::int64_t> readInteger(std::string_view text, IntMode mode) {
+  const auto prefix = readIntegerPrefix(text, mode);
+  if (!prefix) return std::nullopt;
+  std::string_view rest = prefix->rest;
+  if (mode == IntMode::Wrapping || mode == IntMode::SalienceScore) rest = rest.substr(skipSpace(rest, 0));
+  if (!rest.empty()) return std::nullopt;
+  return prefix->value;
 }
 
 }  // namespace corvane::intlex

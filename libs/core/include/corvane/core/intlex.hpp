@@ -29,13 +29,37 @@ enum class IntMode {
   // stand before and after the literal (a carriage return left at a line end included), and a
   // literal beyond 64 bits is taken modulo 2^64 as a signed value.
   Wrapping,
+  // The index of a ring reply's branch line ("BRANCH <i>: ..."): as Exact, nothing may follow,
+  // and a literal beyond the signed 64-bit range reads as nothing, so no wrap can turn a huge
+  // index into branch 1.
+  BranchIndex,
+  // A count in a ring memory block ("MAX-CANDIDATES: 12"): nothing may follow; a literal
+  // beyond the signed 64-bit range saturates at the nearer bound.
+  RingCount,
+  // A salience score of a branch line ("BRANCH 2: 7"): white space may follow (a carriage
+  // return included); beyond 64 bits it saturates at the nearer bound.
+  SalienceScore,
+  // The score at the front of a quality line's score part ("7 clear names"): read with
+  // readIntegerPrefix, which hands back the unread rest; beyond 64 bits it saturates.
+  QualityScore,
   // The whole-number columns of a stored agent profile: read as Wrapping (the field is trimmed
   // and a value beyond 64 bits wraps), so such a value never costs the profile its row.
   ProfileColumn = Wrapping,
 };
+// In the four ring modes a literal directly followed by a fraction (a full stop and a digit)
+// or an exponent (e or E, an optional sign, a digit) is no integer at all: "7.5" and "7e1"
+// read as nothing, while "7." and "7e" read as 7 followed by the rest.
 
 // Reads the whole text as one integer literal by the rules of `mode`.
 std::optional<std::int64_t> readInteger(std::string_view text, IntMode mode);
+
+// One integer literal at the front of the text (after white space) by the value rules of
+// `mode`, and what follows the literal or its last closing parenthesis, unread.
+struct IntPrefix {
+  std::int64_t value = 0;
+  std::string_view rest;
+};
+std::optional<IntPrefix> readIntegerPrefix(std::string_view text, IntMode mode);
 
 // The value of the ASCII digit `c` in `base` (up to 16, letters of either case), or -1.
 int digitValue(char c, int base);
