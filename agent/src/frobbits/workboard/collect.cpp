@@ -1,5 +1,7 @@
 #include "frobbits/workboard/collect.hpp"
 
+#include "corvane/core/text.hpp"
+
 namespace frobbits::workboard {
 
 std::string jsonStringPrefix(std::string_view text) {
@@ -31,14 +33,8 @@ std::optional<std::string> quotedJsonValue(std::string_view line) {
 }
 
 std::optional<std::string> quarnResultOutput(std::string_view collected) {
-  std::size_t start = 0;
-  while (start < collected.size()) {
-    std::size_t end = collected.find('\n', start);
-    if (end == std::string_view::npos) end = collected.size();
-    const std::string_view line = collected.substr(start, end - start);
+  for (const std::string_view line : corvane::lineFeedLines(collected))
     if (line.find("\"output\":") != std::string_view::npos) return quotedJsonValue(line);
-    start = end + 1;
-  }
   return std::nullopt;
 }
 

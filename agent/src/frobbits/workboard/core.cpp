@@ -69,13 +69,8 @@ std::string renderWorkboardText(const std::vector<WorkboardRow>& rows) {
 
 std::vector<WorkboardRow> parseWorkboardText(std::string_view text) {
   std::vector<WorkboardRow> rows;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    if (auto row = parseWorkboardRow(text.substr(start, end - start))) rows.push_back(std::move(*row));
-    start = end + 1;
-  }
+  for (const std::string_view line : corvane::lineFeedLines(text))
+    if (auto row = parseWorkboardRow(line)) rows.push_back(std::move(*row));
   return rows;
 }
 

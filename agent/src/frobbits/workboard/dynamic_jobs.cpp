@@ -64,12 +64,7 @@ corvane::Result<std::vector<WorldJob>> readWorldJobsFile(const std::string& path
   if (!corvane::files::isFile(path)) return corvane::fail("job file not found: " + path);
   const std::string text = readFileStrict(path);
   std::vector<WorldJob> jobs;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view line = std::string_view(text).substr(start, end - start);
-    start = end + 1;
+  for (const std::string_view line : corvane::lineFeedLines(text)) {
     const std::string_view trimmed = corvane::trimView(line);
     if (trimmed.empty() || trimmed.starts_with("job-id")) continue;
     auto job = parseWorldJob(line);

@@ -122,13 +122,8 @@ std::string renderOperatorProfilesText(const std::vector<FrobbitOperator>& profi
 
 std::vector<FrobbitOperator> parseOperatorProfilesText(std::string_view text) {
   std::vector<FrobbitOperator> profiles;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    if (auto p = parseOperatorProfileRow(text.substr(start, end - start))) profiles.push_back(std::move(*p));
-    start = end + 1;
-  }
+  for (const std::string_view line : corvane::lineFeedLines(text))
+    if (auto p = parseOperatorProfileRow(line)) profiles.push_back(std::move(*p));
   return profiles;
 }
 
