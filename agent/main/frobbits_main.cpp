@@ -1,11 +1,13 @@
+// frobbits: the worker command surface alone. Its arguments go unsplit to the router.
 #include <iostream>
 
 #include "corvane/core/program_main.hpp"
+#include "frobbits/routes.hpp"
 
 int main(int argc, char** argv) {
   return corvane::runProgram("frobbits", argc, argv, [](const std::vector<std::string>& args) -> int {
-    if (args.empty()) throw corvane::ProgramExit{"user error (missing plinx option)"};
-    std::cout << "unknown frobbits option: " << args[0] << '\n';
+    std::cout << frobbits::dispatchReplArgs(args) << '\n';
+    std::cout.flush();
     return 0;
   });
 }

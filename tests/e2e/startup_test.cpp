@@ -13,7 +13,6 @@ TEST(Startup, NoArgumentsEndWithTheMissingOptionLine) {
     const char* errLine;
   } cases[] = {
       {"corvane-agent", "corvane-agent: user error (missing plinx option)\n"},
-      {"frobbits", "frobbits: user error (missing plinx option)\n"},
       {"mirelant", "mirelant: user error (missing plinx option)\n"},
       {"corvane-foundation", "corvane-foundation: user error (missing corvane-foundation option)\n"},
   };

@@ -34,7 +34,7 @@ TEST(IntLexRing, WholeTextModes) {
       {"seven", none, none, none},
       {"", none, none, none},
       {"9223372036854775807", kMax, kMax, kMax},
-      {"18446744073709551617", none, kMax, kMax},     // twenty digits: never wrapped to 1
+      {"18446744073709551617", none, kMax, kMax},  // twenty digits: never wrapped to 1
       {"-18446744073709551617", none, kMin, kMin},
       {"99999999999999999999", none, kMax, kMax},
       {"-9223372036854775808", kMin, kMin, kMin},

@@ -14,8 +14,8 @@ TEST(Text, TrimDropsOnlyTheOuterWhiteSpace) {
       {"", "", ""},
       {" \t\n ", "", ""},
       {"\n  a \n\n b  \n", "a \n\n b", "a \n\n b  \n"},
-      {"\xC2\xA0x\xE3\x80\x80", "x", "x\xE3\x80\x80"},       // U+00A0 and U+3000 are white space
-      {"x\xC2\x85", "x\xC2\x85", "x\xC2\x85"},                 // U+0085 is not
+      {"\xC2\xA0x\xE3\x80\x80", "x", "x\xE3\x80\x80"},  // U+00A0 and U+3000 are white space
+      {"x\xC2\x85", "x\xC2\x85", "x\xC2\x85"},          // U+0085 is not
       {"\xE2\x80\xA8x\xE2\x80\x8B", "\xE2\x80\xA8x\xE2\x80\x8B", "\xE2\x80\xA8x\xE2\x80\x8B"},  // U+2028, U+200B
       {"\r\nab\rc\r\n", "ab\rc", "ab\rc\r\n"},
       {"  a  ", "a", "a  "},

@@ -82,8 +82,8 @@ TEST(ProposalAcceptors, ContainsCaseInsensitive) {
       {"python", "", false},
       {"python", "My PyThOn code", true},
       {"PYTHON", "python", true},
-      {"\xC3\x84", "\xC3\xA4", true},      // Ä against ä
-      {"\xCE\xA3", "\xCF\x82", false},     // capital sigma lowers to σ, never to final ς
+      {"\xC3\x84", "\xC3\xA4", true},   // Ä against ä
+      {"\xCE\xA3", "\xCF\x82", false},  // capital sigma lowers to σ, never to final ς
       {"ab", "a b", false},
   };
   for (const auto& c : cases)
@@ -104,22 +104,21 @@ TEST(ProposalAcceptors, Table) {
       {"markers one line reversed", "LOCATION: x ACTION: y", true, false, false, false, false, true, true, false},
       {"markers lower case", "action: edit\nlocation: A.hs", false, false, false, false, false, true, false, false},
       {"fix json", fixJson, false, true, false, false, false, true, true, true},
-      {"fix json unquoted keys", "QX_HS_UNIFIED_DIFF_V1 action location diff", false, false, false, false, false,
-       true, false, false},
+      {"fix json unquoted keys", "QX_HS_UNIFIED_DIFF_V1 action location diff", false, false, false, false, false, true,
+       false, false},
       {"project json unquoted keys", "QX_HASKELL_PROJECT_UNIFIED_DIFF_V1 action location diff", false, false, true,
        false, false, true, false, true},
-      {"project tag is not the one-file tag", R"(QX_HASKELL_PROJECT_UNIFIED_DIFF_V1 "action" "location" "diff")",
-       false, false, true, false, false, true, false, true},
-      {"fork with op inside a word", "QX_FORK_JSON_PATCH_V1 agent title files path content loop", false, false,
-       false, true, false, true, false, true},
-      {"fork without op", "QX_FORK_JSON_PATCH_V1 agent title files path content", false, false, false, false,
-       false, true, false, false},
-      {"python in a path", "ACTION: edit\nLOCATION: src/PYTHONic/A.hs", true, false, false, false, false, false,
-       false, false},
+      {"project tag is not the one-file tag", R"(QX_HASKELL_PROJECT_UNIFIED_DIFF_V1 "action" "location" "diff")", false,
+       false, true, false, false, true, false, true},
+      {"fork with op inside a word", "QX_FORK_JSON_PATCH_V1 agent title files path content loop", false, false, false,
+       true, false, true, false, true},
+      {"fork without op", "QX_FORK_JSON_PATCH_V1 agent title files path content", false, false, false, false, false,
+       true, false, false},
+      {"python in a path", "ACTION: edit\nLOCATION: src/PYTHONic/A.hs", true, false, false, false, false, false, false,
+       false},
       {"fence PY", "ACTION: a LOCATION: b\n```PY\nx\n```", true, false, false, false, false, false, false, false},
       {"fence py", fixJson + "\n```py", false, true, false, false, false, false, false, false},
-      {"definition line", "ACTION: a LOCATION: b\n  def f(x):\n", true, false, false, false, true, false, false,
-       false},
+      {"definition line", "ACTION: a LOCATION: b\n  def f(x):\n", true, false, false, false, true, false, false, false},
       {"definition after a tab", "ACTION: a LOCATION: b\n\tdef f(x):", true, false, false, false, true, false, false,
        false},
       {"tab after def", "ACTION: a LOCATION: b\ndef\tf(x):", true, false, false, false, false, true, true, false},
@@ -128,12 +127,11 @@ TEST(ProposalAcceptors, Table) {
       {"define", "ACTION: a LOCATION: b\ndefine f(x):", true, false, false, false, false, true, true, false},
       {"colon before parenthesis", "ACTION: a LOCATION: b\ndef :(", true, false, false, false, true, false, false,
        false},
-      {"restricted import", "ACTION: a LOCATION: b\n+import Data.List (sort)", true, false, false, false, false,
-       true, false, false},
-      {"export shield in json", fixJson + "\nmodule M (f) where", false, true, false, false, false, true, false,
-       false},
-      {"shielding phrase", "ACTION: a LOCATION: b -- uses import hiding", true, false, false, false, false, true,
+      {"restricted import", "ACTION: a LOCATION: b\n+import Data.List (sort)", true, false, false, false, false, true,
        false, false},
+      {"export shield in json", fixJson + "\nmodule M (f) where", false, true, false, false, false, true, false, false},
+      {"shielding phrase", "ACTION: a LOCATION: b -- uses import hiding", true, false, false, false, false, true, false,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,8 +204,8 @@ TEST(Shielding, Table) {
     EXPECT_EQ(acceptsNoShielding(c.text), c.noShielding);
   }
   // The rule text itself names "import hiding".
-  EXPECT_FALSE(acceptsNoShielding(mandatoryDirectiveSections()[2].substr(
-      mandatoryDirectiveSections()[2].find('\n') + 1)));
+  EXPECT_FALSE(
+      acceptsNoShielding(mandatoryDirectiveSections()[2].substr(mandatoryDirectiveSections()[2].find('\n') + 1)));
 }
 
 }  // namespace

@@ -52,9 +52,9 @@ TEST(RingJob, BodyAndVerdictTextForms) {
     EXPECT_EQ(show(c.body), c.at0);
     EXPECT_EQ(showAt(11, c.body), "(" + c.at0 + ")");
   }
-  EXPECT_NE(show(ReifiedTerm{{"f", 1}, {{"int", 1}, {"bool", 1}}, {"text", 1}, true, "f"}).find(
-                "reifiedInputTypes = [(\"int\",1),(\"bool\",1)], reifiedOutputType = (\"text\",1), "
-                "reifiedClosed = True"),
+  EXPECT_NE(show(ReifiedTerm{{"f", 1}, {{"int", 1}, {"bool", 1}}, {"text", 1}, true, "f"})
+                .find("reifiedInputTypes = [(\"int\",1),(\"bool\",1)], reifiedOutputType = (\"text\",1), "
+                      "reifiedClosed = True"),
             std::string::npos);
 
   const struct {

@@ -24,7 +24,8 @@ TEST(MemoryChannel, Framing) {
       {"indented header ends a section", "<<<CHANNEL:m>>>\nbody\n  <<<CHANNEL:n>>>\nnext\n", "body"},
       {"prefix alone ends a section", "<<<CHANNEL:m>>>\nbody\n<<<CHANNEL:\nnext\n", "body"},
       {"prefix without the closing marks ends a section", "<<<CHANNEL:m>>>\nbody\n<<<CHANNEL:n\nnext", "body"},
-      {"lower-case prefix does not end it", "<<<CHANNEL:m>>>\nbody\n<<<channel:n>>>\nnext", "body\n<<<channel:n>>>\nnext"},
+      {"lower-case prefix does not end it", "<<<CHANNEL:m>>>\nbody\n<<<channel:n>>>\nnext",
+       "body\n<<<channel:n>>>\nnext"},
       {"header on the last line", "x\n<<<CHANNEL:m>>>", ""},
       {"header directly followed by a channel", "<<<CHANNEL:m>>>\n<<<CHANNEL:n>>>\nx", ""},
       {"second occurrence is not read", "<<<CHANNEL:m>>>\na\n<<<CHANNEL:m>>>\nb\n", "a"},
@@ -59,14 +60,16 @@ TEST(MemoryAcceptors, Table) {
       {"query labels reversed on one line", query, true, false, false, false},
       {"query without LOCAL:", "MAX-CANDIDATES: SOURCE-CLASSES: UNRESOLVED: MODULES: SYMBOLS: OBJECTIVE: MEMORY-QUERY:",
        false, false, false, false},
-      {"query with a lower-case label", "max-candidates: SOURCE-CLASSES: UNRESOLVED: MODULES: SYMBOLS: LOCAL: "
-                                        "OBJECTIVE: MEMORY-QUERY:",
+      {"query with a lower-case label",
+       "max-candidates: SOURCE-CLASSES: UNRESOLVED: MODULES: SYMBOLS: LOCAL: "
+       "OBJECTIVE: MEMORY-QUERY:",
        false, false, false, false},
-      {"SOURCE-CLASS: is not SOURCE-CLASSES:", "MAX-CANDIDATES: SOURCE-CLASS: UNRESOLVED: MODULES: SYMBOLS: LOCAL: "
-                                               "OBJECTIVE: MEMORY-QUERY:",
+      {"SOURCE-CLASS: is not SOURCE-CLASSES:",
+       "MAX-CANDIDATES: SOURCE-CLASS: UNRESOLVED: MODULES: SYMBOLS: LOCAL: "
+       "OBJECTIVE: MEMORY-QUERY:",
        false, false, false, false},
-      {"SOURCE-CLASSES: is not SOURCE-CLASS:", "MEMORY-PACK: MEMORY-ITEM: SOURCE-CLASSES: SOURCE-KEY: CONTENT-HASH: TRUST:",
-       false, false, false, false},
+      {"SOURCE-CLASSES: is not SOURCE-CLASS:",
+       "MEMORY-PACK: MEMORY-ITEM: SOURCE-CLASSES: SOURCE-KEY: CONTENT-HASH: TRUST:", false, false, false, false},
       {"pack", "MEMORY-PACK:\n" + items, false, true, false, false},
       {"MAX-CANDIDATES: is not CANDIDATE:", "MAX-CANDIDATES:\n" + items, false, false, false, false},
       {"pack and candidates", "MEMORY-PACK: CANDIDATE:\n" + items, false, true, true, false},

@@ -31,11 +31,13 @@ TEST(RegistryHeaders, FixedLinesOfEveryHeaderOverABlankCharge) {
     Key key;
     std::size_t lines;
   } cases[] = {
-      {{"assistant", 1}, 1},       {{"batch-components", 1}, 3},        {{"workload-estimate", 1}, 3},
-      {{"seed-level-1", 1}, 5},    {{"seed-level-2", 1}, 9},            {{"inject", 1}, 9},
-      {{"conjunction", 1}, 7},     {{"governed-implementation", 1}, 5}, {{"salience", 1}, 5},
-      {{"quality-rubric", 1}, 6},  {{"memory-query", 1}, 3},            {{"memory-relevance", 1}, 3},
-      {{"memory-pack", 1}, 3},     {{"memory-conflict", 1}, 2},
+      {{"assistant", 1}, 1},         {{"batch-components", 1}, 3},
+      {{"workload-estimate", 1}, 3}, {{"seed-level-1", 1}, 5},
+      {{"seed-level-2", 1}, 9},      {{"inject", 1}, 9},
+      {{"conjunction", 1}, 7},       {{"governed-implementation", 1}, 5},
+      {{"salience", 1}, 5},          {{"quality-rubric", 1}, 6},
+      {{"memory-query", 1}, 3},      {{"memory-relevance", 1}, 3},
+      {{"memory-pack", 1}, 3},       {{"memory-conflict", 1}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(renderKey(c.key));
@@ -94,7 +96,8 @@ TEST(RegistryHeaders, ChargeTrimmedAtTheEndsOnly) {
 TEST(RegistryHeaders, FixedTextsAsStored) {
   EXPECT_NE(governedImplementationFormat().find("MUST include \"format\": \"QX_FORK_JSON_PATCH_V1\" and fields"),
             std::string::npos);
-  EXPECT_EQ(corvane::lineFeedLines(injectFormat()).at(5), "Return exactly one line per branch using: BRANCH <i>: <instruction>");
+  EXPECT_EQ(corvane::lineFeedLines(injectFormat()).at(5),
+            "Return exactly one line per branch using: BRANCH <i>: <instruction>");
   EXPECT_EQ(corvane::lineFeedLines(qualityRubricFormat()).at(3),
             "Reply with one line per dimension using exactly: DIMENSION <name>: <score> <one-line justification>");
   EXPECT_EQ(corvane::lineFeedLines(salienceFormat()).at(0),
@@ -103,9 +106,9 @@ TEST(RegistryHeaders, FixedTextsAsStored) {
 
 TEST(RegistryHeaders, Percolations) {
   ASSERT_EQ(headerPercolations().size(), 8u);
-  for (const Key& key : {Key{"conjunction", 1}, Key{"raw", 1}, Key{"assistant", 1}, Key{"memory-query", 1},
-                         Key{"memory-relevance", 1}, Key{"memory-pack", 1}, Key{"memory-conflict", 1},
-                         Key{"inject", 2}})
+  for (const Key& key :
+       {Key{"conjunction", 1}, Key{"raw", 1}, Key{"assistant", 1}, Key{"memory-query", 1}, Key{"memory-relevance", 1},
+        Key{"memory-pack", 1}, Key{"memory-conflict", 1}, Key{"inject", 2}})
     EXPECT_FALSE(lookupHeaderPercolation(key).has_value()) << renderKey(key);
   EXPECT_EQ(lookupHeaderPercolation({"seed-level-1", 1}), seedLevel1Format());
   EXPECT_EQ(lookupHeaderPercolation({"seed-level-2", 1}), seedLevel2Format());
@@ -124,11 +127,15 @@ TEST(RegistryTurns, InjectTurnCharge) {
   const std::string charge = injectTurnCharge(3, "line\n\n");
   EXPECT_EQ(charge, injectFormat() + "Design exactly 3 distinct lower-level tasks for this specification.\nline\n");
   EXPECT_EQ(lineCount(charge), 11u);
-  EXPECT_EQ(injectTurnCharge(0, "s"), injectFormat() + "Design exactly 0 distinct lower-level tasks for this specification.\ns\n");
-  EXPECT_EQ(injectTurnCharge(-2, "s"), injectFormat() + "Design exactly -2 distinct lower-level tasks for this specification.\ns\n");
-  EXPECT_EQ(injectTurnCharge(2, " \n"), injectFormat() + "Design exactly 2 distinct lower-level tasks for this specification.\n");
+  EXPECT_EQ(injectTurnCharge(0, "s"),
+            injectFormat() + "Design exactly 0 distinct lower-level tasks for this specification.\ns\n");
+  EXPECT_EQ(injectTurnCharge(-2, "s"),
+            injectFormat() + "Design exactly -2 distinct lower-level tasks for this specification.\ns\n");
+  EXPECT_EQ(injectTurnCharge(2, " \n"),
+            injectFormat() + "Design exactly 2 distinct lower-level tasks for this specification.\n");
   // The charge's own leading blank lines and indentation follow the lead line untouched.
-  EXPECT_EQ(injectTurnCharge(1, "\n  spec"), injectFormat() + "Design exactly 1 distinct lower-level tasks for this specification.\n\n  spec\n");
+  EXPECT_EQ(injectTurnCharge(1, "\n  spec"),
+            injectFormat() + "Design exactly 1 distinct lower-level tasks for this specification.\n\n  spec\n");
 }
 
 TEST(RegistryTurns, ConjunctionSalienceQuality) {

@@ -30,7 +30,9 @@ using Deep2 = Ring<S(S(Z)), Mode::One, int, std::string>;
 
 // Whether DeepRing over depth n accepts the two given rings as its sub-rings.
 template <N n, class A, class B>
-concept DeepRingOver = requires(A a, B b) { DeepRing<n, Mode::One, int, std::string>("node", Buffer{}, {a, b}); };
+concept DeepRingOver = requires(A a, B b) {
+  DeepRing<n, Mode::One, int, std::string>("node", Buffer{}, {a, b});
+};
 
 // Whether a base ring can be built as a ring of the given type.
 template <class R>

@@ -16,6 +16,7 @@
 // The macro must stand in the namespace of the type, so that look-up by argument finds it.
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,33 @@ struct Either {
   const L& leftValue() const { return std::get<0>(value); }
   const R& rightValue() const { return std::get<1>(value); }
   bool operator==(const Either&) const = default;
+};
+
+// A value held on the heap, for a type that contains itself (a ring that owns its inner
+// ring). It copies deeply and compares deeply, and its text form and reading are those of the
+// value it holds, so a Boxed field shows exactly like the value would.
+template <class T>
+class Boxed {
+ public:
+  Boxed() : p_(std::make_unique<T>()) {}
+  Boxed(T value) : p_(std::make_unique<T>(std::move(value))) {}
+  Boxed(const Boxed& other) : p_(std::make_unique<T>(*other.p_)) {}
+  Boxed(Boxed&&) noexcept = default;
+  Boxed& operator=(const Boxed& other) {
+    if (this != &other) p_ = std::make_unique<T>(*other.p_);
+    return *this;
+  }
+  Boxed& operator=(Boxed&&) noexcept = default;
+  ~Boxed() = default;
+
+  const T& operator*() const { return *p_; }
+  T& operator*() { return *p_; }
+  const T* operator->() const { return p_.get(); }
+  T* operator->() { return p_.get(); }
+  friend bool operator==(const Boxed& a, const Boxed& b) { return *a.p_ == *b.p_; }
+
+ private:
+  std::unique_ptr<T> p_;
 };
 
 // One labelled field of a declared type.
@@ -108,6 +136,8 @@ template <class L, class R>
 void showsPrec(std::string& out, int prec, const Either<L, R>& e);
 template <class T>
 void showsPrec(std::string& out, int prec, const std::optional<T>& o);
+template <class T>
+void showsPrec(std::string& out, int prec, const Boxed<T>& b);
 template <class... Ts>
 void showsPrec(std::string& out, int prec, const std::variant<Ts...>& v);
 template <DescribedEnum E>
@@ -164,6 +194,11 @@ void showsPrec(std::string& out, int prec, const std::optional<T>& o) {
   out += "Just ";
   showsPrec(out, 11, *o);
   if (prec >= 11) out += ')';
+}
+
+template <class T>
+void showsPrec(std::string& out, int prec, const Boxed<T>& b) {
+  showsPrec(out, prec, *b);
 }
 
 template <class... Ts>

@@ -18,6 +18,7 @@
 //   list         "[" elements separated by "," "]"; no "," right after "[" or before "]"
 //   pair         ( a , b )
 //   empty value  ( )
+//   Boxed<T>     exactly as T
 // Any value may stand inside any number of balanced parentheses, at any precedence; inside
 // them the precedence is 0, as it is for field values and list elements. Tokens: the nine
 // punctuation characters , ; ( ) [ ] { } ` stand alone; a symbol token is the longest run of
@@ -111,6 +112,10 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsBoxed : std::false_type {};
+template <class T>
+struct IsBoxed<Boxed<T>> : std::true_type {};
 template <class T>
 struct IsVariant : std::false_type {};
 template <class... Ts>
@@ -334,6 +339,11 @@ std::optional<Parsed<T>> readPrec(const ReadInput& in, std::size_t pos, int prec
     return read_detail::optional<T>(in, pos, prec);
   } else if constexpr (IsVariant<T>::value) {
     return variant<T>(in, pos, prec);
+  } else if constexpr (IsBoxed<T>::value) {
+    using V = std::decay_t<decltype(*std::declval<const T&>())>;
+    auto r = readPrec<V>(in, pos, prec);
+    if (!r) return std::nullopt;
+    return Parsed<T>{T{std::move(r->value)}, r->end, r->count};
   } else if constexpr (DescribedEnum<T>) {
     return enumeration<T>(in, pos);
   } else if constexpr (DescribedType<T>) {

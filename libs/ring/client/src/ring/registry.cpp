@@ -1,6 +1,8 @@
 #include "ring/registry.hpp"
 
+#include "corvane/core/intlex.hpp"
 #include "corvane/core/text.hpp"
+#include "corvane/core/utf8.hpp"
 #include "ring/directive_snippets.hpp"
 
 namespace ring {
@@ -29,6 +31,38 @@ Expander stacking(std::vector<std::string_view> fixed) {
 // The expander of a header, looked up once; a header the table lacks leaves the body alone.
 std::string expandWith(const std::optional<Expander>& expander, std::string_view body) {
   return expander ? (*expander)(body) : std::string(body);
+}
+
+bool has(std::string_view text, std::string_view piece) { return text.find(piece) != std::string_view::npos; }
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// Whether the indices, sorted, are exactly 1, 2, ... up to their count.
+bool numberedFromOne(std::vector<std::int64_t> indices) {
+  std::sort(indices.begin(), indices.end());
+  for (std::size_t i = 0; i < indices.size(); ++i)
+    if (indices[i] != static_cast<std::int64_t>(i + 1)) return false;
+  return true;
+}
+
+template <class Pair>
+std::vector<std::int64_t> indicesOf(const std::vector<Pair>& pairs) {
+  std::vector<std::int64_t> indices;
+  indices.reserve(pairs.size());
+  for (const auto& pair : pairs) indices.push_back(pair.first);
+  return indices;
+}
+
+std::int64_t clampScore(std::int64_t score) { return std::clamp<std::int64_t>(score, 1, 10); }
+
+// What the reader takes from each line of the text, in line order; nothing when no line reads.
+template <class T>
+std::optional<std::vector<T>> readLines(std::string_view text, std::optional<T> (*read)(std::string_view)) {
+  std::vector<T> found;
+  for (const auto line : corvane::lineFeedLines(text))
+    if (auto value = read(line)) found.push_back(std::move(*value));
+  if (found.empty()) return std::nullopt;
+  return found;
 }
 
 }  // namespace
@@ -296,6 +330,147 @@ std::string qualityTurnCharge(const std::vector<std::string>& dimensions) {
   std::string body = "Dimensions to judge: ";
   for (std::size_t i = 0; i < dimensions.size(); ++i) body += (i ? " " : "") + dimensions[i];
   return expandWith(expander, body);
+}
+
+std::optional<BranchLine> parseBranchLine(std::string_view line) {
+  std::string_view rest = corvane::trimStartView(line);
+  if (!startsWith(rest, "BRANCH ")) return std::nullopt;
+  rest = corvane::trimStartView(rest.substr(7));
+  const std::size_t colon = rest.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto index = corvane::intlex::readInteger(rest.substr(0, colon), corvane::intlex::IntMode::BranchIndex);
+  if (!index) return std::nullopt;
+  const auto instruction = corvane::trimStartView(rest.substr(colon + 1));
+  if (instruction.empty()) return std::nullopt;
+  return BranchLine{*index, std::string(instruction)};
+}
+
+std::optional<std::vector<BranchLine>> parseBranchLines(std::string_view reply) {
+  return readLines(reply, parseBranchLine);
+}
+
+bool acceptsBranches(std::string_view reply) {
+  const auto lines = parseBranchLines(reply);
+  return lines && lines->size() >= 2 && numberedFromOne(indicesOf(*lines));
+}
+
+std::optional<SalienceScore> parseSalienceLine(std::string_view line) {
+  const auto branch = parseBranchLine(line);
+  if (!branch) return std::nullopt;
+  const auto score = corvane::intlex::readInteger(branch->second, corvane::intlex::IntMode::SalienceScore);
+  if (!score) return std::nullopt;
+  return SalienceScore{branch->first, clampScore(*score)};
+}
+
+std::optional<std::vector<SalienceScore>> parseSalienceScores(std::string_view reply) {
+  return readLines(reply, parseSalienceLine);
+}
+
+std::optional<std::vector<SalienceScore>> parseSalienceScoresFor(std::int64_t count, std::string_view reply) {
+  auto scores = parseSalienceScores(reply);
+  if (!scores || count < 2) return std::nullopt;
+  if (scores->size() != static_cast<std::uint64_t>(count) || !numberedFromOne(indicesOf(*scores))) return std::nullopt;
+  return scores;
+}
+
+bool acceptsSalienceScores(std::string_view reply) {
+  const auto scores = parseSalienceScores(reply);
+  return scores && numberedFromOne(indicesOf(*scores));
+}
+
+bool acceptsSeedReport(std::string_view reply) {
+  return has(reply, "PHASE-INJECT:") && has(reply, "INNER-REPORTS:") && has(reply, "PHASE-COALESCE:") &&
+         has(reply, "FINAL:");
+}
+
+bool acceptsSeedAnswer(std::string_view reply) {
+  std::string_view answer = corvane::trimStartView(reply);
+  answer = answer.substr(0, answer.find('\n'));
+  if (answer.empty() || corvane::utf8::count(answer) > 120) return false;
+  return !has(answer, "ACTION:") && !has(answer, "LOCATION:");
+}
+
+std::optional<std::vector<std::string>> branchInputsForArity(std::int64_t arity, std::string_view reply) {
+  auto lines = parseBranchLines(reply);
+  if (!lines || arity < 1 || lines->size() != static_cast<std::uint64_t>(arity)) return std::nullopt;
+  std::stable_sort(lines->begin(), lines->end(),
+                   [](const BranchLine& a, const BranchLine& b) { return a.first < b.first; });
+  if (!numberedFromOne(indicesOf(*lines))) return std::nullopt;
+  std::vector<std::string> inputs;
+  for (auto& line : *lines) {
+    if (corvane::trimView(line.second).empty()) return std::nullopt;
+    if (std::find(inputs.begin(), inputs.end(), line.second) != inputs.end()) return std::nullopt;
+    inputs.push_back(std::move(line.second));
+  }
+  return inputs;
+}
+
+bool acceptsMemoryPackContract(std::string_view reply) { return acceptsMemoryPack(reply); }
+bool acceptsMemoryQueryContract(std::string_view reply) { return acceptsMemoryQuery(reply); }
+bool acceptsMemoryReferencesContract(std::string_view reply) { return acceptsMemoryReferences(reply); }
+
+bool isSalienceCharge(std::string_view charge) { return has(charge, "salient percolation"); }
+bool isInjectCharge(std::string_view charge) { return has(charge, "branch instructions for an intelligent ring"); }
+
+std::optional<QualityScore> parseQualityLine(std::string_view line) {
+  std::string_view rest = corvane::trimStartView(line);
+  if (!startsWith(rest, "DIMENSION ")) return std::nullopt;
+  rest = rest.substr(10);
+  const std::size_t colon = rest.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto score = corvane::intlex::readIntegerPrefix(corvane::trimStartView(rest.substr(colon + 1)),
+                                                        corvane::intlex::IntMode::QualityScore);
+  if (!score) return std::nullopt;
+  std::string name = trimRegistrySection(rest.substr(0, colon));
+  if (name.empty()) return std::nullopt;
+  return QualityScore{std::move(name), clampScore(score->value), trimRegistrySection(score->rest)};
+}
+
+std::optional<std::vector<QualityScore>> parseQualityLines(std::string_view output) {
+  return readLines(output, parseQualityLine);
+}
+
+bool acceptsQualityScores(std::string_view output) {
+  return parseQualityLines(output).has_value() && acceptsNoPython(output);
+}
+
+const std::vector<ContractRow>& contracts() {
+  static const std::vector<ContractRow> table = {
+      {{"any", 1}, [](std::string_view) { return true; }},
+      {{"nonempty", 1}, [](std::string_view output) { return !corvane::trimView(output).empty(); }},
+      {{"never", 1}, [](std::string_view) { return false; }},
+      {{"action-location", 1},
+       [](std::string_view output) { return has(output, "ACTION:") && has(output, "LOCATION:"); }},
+      {{"seed-answer", 1}, acceptsSeedAnswer},
+      {{"seed-report", 1}, acceptsSeedReport},
+      {{"branches", 1}, acceptsBranches},
+      {{"salience-scores", 1}, acceptsSalienceScores},
+      {{"quality-scores", 1}, acceptsQualityScores},
+      {{"no-python", 1}, acceptsNoPython},
+      {{"governed-fix", 1}, acceptsGovernedFix},
+      {{"governed-implementation", 1}, acceptsGovernedImplementation},
+      {{"governed-fork", 1}, acceptsGovernedForkJson},
+      {{"memory-pack", 1}, acceptsMemoryPack},
+      {{"memory-candidates", 1}, acceptsMemoryCandidates},
+      {{"memory-query", 1}, acceptsMemoryQuery},
+      {{"memory-references", 1}, acceptsMemoryReferences},
+  };
+  return table;
+}
+
+const std::vector<Key>& knownContracts() {
+  static const std::vector<Key> keys = [] {
+    std::vector<Key> out;
+    for (const auto& row : contracts()) out.push_back(row.key);
+    return out;
+  }();
+  return keys;
+}
+
+std::optional<Acceptor> lookupContract(const Key& key) {
+  for (const auto& row : contracts())
+    if (row.key == key) return row.accepts;
+  return std::nullopt;
 }
 
 }  // namespace ring

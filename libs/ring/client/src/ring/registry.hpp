@@ -14,6 +14,7 @@
 
 #include "corvane/core/result.hpp"
 #include "ring/job.hpp"
+#include "ring/memory/parse.hpp"
 
 namespace ring {
 
@@ -104,5 +105,68 @@ std::string conjunctionTurnCharge(std::string_view text);
 std::string salienceTurnCharge(std::string_view task);
 // quality-rubric/1 over "Dimensions to judge: " and the names joined by blanks.
 std::string qualityTurnCharge(const std::vector<std::string>& dimensions);
+
+// --- reply readers ---
+// (index, instruction) of a line "BRANCH <i>: <instruction>".
+using BranchLine = std::pair<std::int64_t, std::string>;
+// The index is one integer literal with nothing after it, not even a blank; a literal beyond
+// the signed 64-bit range makes the line no branch line. The instruction is the text after
+// the first colon without its leading white space; it keeps its later colons and trailing
+// white space and is never empty.
+std::optional<BranchLine> parseBranchLine(std::string_view line);
+// The branch lines of a reply in line order; nothing when there is none.
+std::optional<std::vector<BranchLine>> parseBranchLines(std::string_view reply);
+// At least two branch lines whose indices, sorted, are exactly 1 up to their count.
+bool acceptsBranches(std::string_view reply);
+
+// A branch line whose instruction is one integer followed by white space at most, clamped to
+// 1..10 (a literal beyond 64 bits saturates first).
+std::optional<SalienceScore> parseSalienceLine(std::string_view line);
+std::optional<std::vector<SalienceScore>> parseSalienceScores(std::string_view reply);
+// The scores when the count is at least 2 and each branch 1..count is scored exactly once.
+std::optional<std::vector<SalienceScore>> parseSalienceScoresFor(std::int64_t count, std::string_view reply);
+// At least one score line, indices exactly 1 up to their count.
+bool acceptsSalienceScores(std::string_view reply);
+// "PHASE-INJECT:", "INNER-REPORTS:", "PHASE-COALESCE:" and "FINAL:" anywhere.
+bool acceptsSeedReport(std::string_view reply);
+// The first line after the reply's leading white space: not empty, at most 120 characters,
+// without "ACTION:" and "LOCATION:".
+bool acceptsSeedAnswer(std::string_view reply);
+// The instructions of exactly `arity` branch lines numbered 1..arity, in index order, when
+// they are pairwise different.
+std::optional<std::vector<std::string>> branchInputsForArity(std::int64_t arity, std::string_view reply);
+
+bool acceptsMemoryPackContract(std::string_view reply);
+bool acceptsMemoryQueryContract(std::string_view reply);
+bool acceptsMemoryReferencesContract(std::string_view reply);
+
+// --- charge detectors ---
+bool isSalienceCharge(std::string_view charge);
+bool isInjectCharge(std::string_view charge);
+
+// --- quality scores ---
+struct QualityScore {
+  std::string dimension;
+  std::int64_t score = 0;  // 1..10
+  std::string justification;
+  bool operator==(const QualityScore&) const = default;
+};
+// "DIMENSION <name>: <score> <justification>": the score read from the front of the score
+// part, clamped to 1..10; what follows it, trimmed, is the justification.
+std::optional<QualityScore> parseQualityLine(std::string_view line);
+std::optional<std::vector<QualityScore>> parseQualityLines(std::string_view output);
+// At least one quality line, and no sign of another language.
+bool acceptsQualityScores(std::string_view output);
+
+// --- output contracts ---
+using Acceptor = bool (*)(std::string_view output);
+struct ContractRow {
+  Key key;
+  Acceptor accepts;
+};
+// Seventeen rows, all of version 1, from any/1 to memory-references/1.
+const std::vector<ContractRow>& contracts();
+const std::vector<Key>& knownContracts();
+std::optional<Acceptor> lookupContract(const Key& key);
 
 }  // namespace ring

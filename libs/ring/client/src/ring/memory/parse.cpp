@@ -145,8 +145,10 @@ MemoryQuery parseMemoryQuery(const MemoryQuery& base, std::string_view text) {
   MemoryQuery query = base;
   if (auto objective = firstValue("OBJECTIVE:", text)) query.queryObjective = std::move(*objective);
   if (auto local = firstValue("LOCAL:", text)) query.queryLocalQuestion = std::move(*local);
-  if (auto symbols = firstValue("SYMBOLS:", text)) query.querySymbols = withoutDuplicates(corvane::splitWords(*symbols));
-  if (auto modules = firstValue("MODULES:", text)) query.queryModules = withoutDuplicates(corvane::splitWords(*modules));
+  if (auto symbols = firstValue("SYMBOLS:", text))
+    query.querySymbols = withoutDuplicates(corvane::splitWords(*symbols));
+  if (auto modules = firstValue("MODULES:", text))
+    query.queryModules = withoutDuplicates(corvane::splitWords(*modules));
   if (auto unresolved = lineValues("UNRESOLVED:", text); !unresolved.empty()) {
     append(unresolved, base.queryUnresolved);
     query.queryUnresolved = std::move(unresolved);
@@ -158,7 +160,8 @@ MemoryQuery parseMemoryQuery(const MemoryQuery& base, std::string_view text) {
     if (!read.empty()) query.querySourceClasses = std::move(read);
   }
   std::optional<std::int64_t> maximum;
-  if (const auto value = firstValue("MAX-CANDIDATES:", text)) maximum = corvane::intlex::readInteger(*value, corvane::intlex::IntMode::RingCount);
+  if (const auto value = firstValue("MAX-CANDIDATES:", text))
+    maximum = corvane::intlex::readInteger(*value, corvane::intlex::IntMode::RingCount);
   query.queryMaxCandidates = std::max<std::int64_t>(1, maximum.value_or(base.queryMaxCandidates));
   return query;
 }

@@ -1,0 +1,10 @@
+#pragma once
+// Frobbits.Catalog.Render: the fixed texts that describe the frobbits world to a person.
+#include <string>
+
+namespace frobbits::catalog {
+
+// The frobbits router's usage text: twenty lines, each ended by a line feed.
+std::string helpText();
+
+}  // namespace frobbits::catalog

@@ -1,0 +1,75 @@
+// Router rows: academy (examination, progression, teaching and ring studies).
+#include <array>
+
+#include "frobbits/router/rows.hpp"
+
+namespace frobbits::router {
+namespace {
+
+std::string academyText(const Args&) { return unavailable("academy"); }
+std::string closedLoopCurriculumText(const Args&) { return unavailable("academy-closed-loop-curriculum"); }
+std::string closedLoopEligibility(const Args&) { return unavailable("academy-closed-loop-eligibility"); }
+std::string closedLoopExam(const Args&) { return unavailable("academy-closed-loop-exam"); }
+std::string closedLoopLedger(const Args&) { return unavailable("academy-closed-loop-ledger"); }
+std::string trialCurriculumText(const Args&) { return unavailable("academy-curriculum"); }
+std::string academyExam(const Args&) { return unavailable("academy-exam"); }
+std::string academyExperience(const Args&) { return unavailable("academy-experience"); }
+std::string academyLedger(const Args&) { return unavailable("academy-ledger"); }
+std::string academyRingStudy(const Args&) { return unavailable("academy-ring-study"); }
+std::string academyTeacherQualify(const Args&) { return unavailable("academy-teacher-qualify"); }
+std::string academyTeachers(const Args&) { return unavailable("academy-teachers"); }
+std::string academyTeachingApply(const Args&) { return unavailable("academy-teaching-apply"); }
+std::string academyTeachingAssess(const Args&) { return unavailable("academy-teaching-assess"); }
+std::string academyTeachingDirect(const Args&) { return unavailable("academy-teaching-direct"); }
+std::string academyTeachingRevert(const Args&) { return unavailable("academy-teaching-revert"); }
+std::string academyTeachingSessions(const Args&) { return unavailable("academy-teaching-sessions"); }
+std::string academyTeachingStart(const Args&) { return unavailable("academy-teaching-start"); }
+std::string academyTeachingStartDirect(const Args&) { return unavailable("academy-teaching-start-direct"); }
+std::string academyTeachingSteer(const Args&) { return unavailable("academy-teaching-steer"); }
+std::string academyTeachingStep(const Args&) { return unavailable("academy-teaching-step"); }
+std::string academyTrial(const Args&) { return unavailable("academy-trial"); }
+
+constexpr std::array rows = {
+    Row{"academy", ignored(), "", &academyText},
+    Row{"academy-closed-loop-curriculum", ignored(), "", &closedLoopCurriculumText},
+    Row{"academy-closed-loop-eligibility", exactly(1), "academy-closed-loop-eligibility expects <operator>",
+        &closedLoopEligibility},
+    Row{"academy-closed-loop-exam", exactly(2), "academy-closed-loop-exam expects <operator> <exam-id>",
+        &closedLoopExam},
+    Row{"academy-closed-loop-ledger", ignored(), "", &closedLoopLedger},
+    Row{"academy-curriculum", ignored(), "", &trialCurriculumText},
+    Row{"academy-exam", exactly(2), "academy-exam expects <operator> <exam-id>", &academyExam},
+    Row{"academy-experience", zeroOrOne(), "academy-experience expects zero or one trainee", &academyExperience},
+    Row{"academy-ledger", ignored(), "", &academyLedger},
+    Row{"academy-ring-study", exactly(5),
+        "academy-ring-study expects <operator> <target> <depths-csv> <iteration-maxes-csv> <repetitions>",
+        &academyRingStudy},
+    Row{"academy-teacher-qualify", exactly(2), "academy-teacher-qualify expects <vadire> <specialism>",
+        &academyTeacherQualify},
+    Row{"academy-teachers", zeroOrOne(), "academy-teachers expects zero or one specialism", &academyTeachers},
+    Row{"academy-teaching-apply", exactly(2), "academy-teaching-apply expects <session> <initiator>",
+        &academyTeachingApply},
+    Row{"academy-teaching-assess", exactly(3), "academy-teaching-assess expects <session> <initiator> <suite>",
+        &academyTeachingAssess},
+    Row{"academy-teaching-direct", fixedAndText(3), "academy-teaching-direct expects <session> <initiator> <message>",
+        &academyTeachingDirect},
+    Row{"academy-teaching-revert", exactly(2), "academy-teaching-revert expects <session> <initiator>",
+        &academyTeachingRevert},
+    Row{"academy-teaching-sessions", zeroOrOne(), "academy-teaching-sessions expects zero or one session",
+        &academyTeachingSessions},
+    Row{"academy-teaching-start", fixedAndText(4),
+        "academy-teaching-start expects <trainee> <specialism> <initiator> <guidance>", &academyTeachingStart},
+    Row{"academy-teaching-start-direct", fixedAndText(4),
+        "academy-teaching-start-direct expects <trainee> <specialism> <initiator> <guidance>",
+        &academyTeachingStartDirect},
+    Row{"academy-teaching-steer", fixedAndText(3), "academy-teaching-steer expects <session> <initiator> <guidance>",
+        &academyTeachingSteer},
+    Row{"academy-teaching-step", exactly(1), "academy-teaching-step expects <session>", &academyTeachingStep},
+    Row{"academy-trial", exactly(2), "academy-trial expects <operator> <suite-id>", &academyTrial},
+};
+
+}  // namespace
+
+std::span<const Row> academyRows() { return rows; }
+
+}  // namespace frobbits::router

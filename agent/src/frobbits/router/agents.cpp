@@ -1,0 +1,58 @@
+// Router rows: agents, assessments, the assigned compile run and the Quarn proxy.
+#include <array>
+
+#include "frobbits/router/rows.hpp"
+#include "frobbits/router/services.hpp"
+
+namespace frobbits::router {
+
+std::string agentCompileRun(const std::string&, const std::string&, const std::string&, std::int64_t) {
+  return unavailable("agent-compile-run");
+}
+std::string assessments(const Args&) { return unavailable("assessments"); }
+std::string quarn(const Args&) { return unavailable("quarn"); }
+
+namespace {
+
+std::string agentCompileRunFromManifest(const std::string&) { return unavailable("agent-compile-run"); }
+
+// One argument runs the job against the manifest's compile target; four name the target and
+// the attempt count, which is read before anything runs.
+std::string agentCompileRunRow(const Args& a) {
+  if (a.size() == 1) return agentCompileRunFromManifest(a[0]);
+  const auto attempts = readPositiveCount(a[3]);
+  if (!attempts) return "agent-compile-run expects a positive attempt count";
+  return agentCompileRun(a[0], a[1], a[2], *attempts);
+}
+
+// agent-create and agent-enrol share one service, as agent-delete and agent-destroy do.
+std::string agentEnrol(const Args&) { return unavailable("agent-enrol"); }
+std::string agentDelete(const Args&) { return unavailable("agent-delete"); }
+std::string agentTraitsSet(const Args&) { return unavailable("agent-traits-set"); }
+std::string agents(const Args&) { return unavailable("agents"); }
+std::string arenasText(const Args&) { return unavailable("arenas"); }
+std::string assessDrill(const Args&) { return unavailable("assess-drill"); }
+
+constexpr std::array rows = {
+    Row{"agent-compile-run", oneOf(1, 4),
+        "agent-compile-run expects:\n"
+        "  <job-id>  (uses manifest compile target)\n"
+        "  <job-id> <veyrin.config> <repo> <positive-attempts>\n",
+        &agentCompileRunRow},
+    Row{"agent-create", wholeList(), "", &agentEnrol},
+    Row{"agent-delete", wholeList(), "", &agentDelete},
+    Row{"agent-destroy", wholeList(), "", &agentDelete},
+    Row{"agent-enrol", wholeList(), "", &agentEnrol},
+    Row{"agent-traits-set", wholeList(), "", &agentTraitsSet},
+    Row{"agents", ignored(), "", &agents},
+    Row{"arenas", ignored(), "", &arenasText},
+    Row{"assess-drill", exactly(1), "assess-drill expects a drill id\n", &assessDrill, &compileDrillsText},
+    Row{"assessments", ignored(), "", &assessments},
+    Row{"quarn", optionAndRest(), "quarn expects <option> [args...]  (proxies resolved quarn binary)", &quarn},
+};
+
+}  // namespace
+
+std::span<const Row> agentRows() { return rows; }
+
+}  // namespace frobbits::router

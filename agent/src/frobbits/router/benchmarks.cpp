@@ -1,0 +1,60 @@
+// Router rows: benchmark texts, bounties, challenges and the self checks.
+#include <array>
+
+#include "frobbits/router/rows.hpp"
+#include "frobbits/router/services.hpp"
+
+namespace frobbits::router {
+
+std::string cogQuarnEchoPipeline(const Args&) { return unavailable("cog-quarn-echo-pipeline"); }
+std::string cogWorkboardDispatch(const Args&) { return unavailable("cog-workboard-dispatch"); }
+
+namespace {
+
+std::string benchmarksText(const Args&) { return unavailable("benchmarks"); }
+std::string bountyLeaderboard(const Args&) { return unavailable("bounty-leaderboard"); }
+std::string buyPowerup(const Args&) { return unavailable("buy-powerup"); }
+
+// Two arguments take the compile target of the manifest; five name it, and their attempt
+// count is read first, before the manifest or any service is touched.
+std::string challengeAccelerateImplement(const Args& a) {
+  if (a.size() == 5) {
+    const auto attempts = readPositiveCount(a[4]);
+    if (!attempts) return "challenge-accelerate-implement expects a positive attempt count";
+  }
+  return unavailable("challenge-accelerate-implement");
+}
+
+std::string challengeAccelerateRun(const Args&) { return unavailable("challenge-accelerate-run"); }
+std::string challengeRubricText(const Args&) { return unavailable("challenge-rubric"); }
+std::string challengesText(const Args&) { return unavailable("challenges"); }
+std::string codingChallengesText(const Args&) { return unavailable("coding-challenges"); }
+// The same service as the router's memory-query, so its answers name memory-query.
+std::string cogMemoryQuery(const Args&) { return unavailable("memory-query"); }
+std::string cogOnlineEvidenceSelfTest(const Args&) { return unavailable("cog-online-evidence-self-test"); }
+
+constexpr std::array rows = {
+    Row{"benchmarks", ignored(), "", &benchmarksText},
+    Row{"bounty-leaderboard", ignored(), "", &bountyLeaderboard},
+    Row{"buy-powerup", exactly(2), "buy-powerup expects <operator> <powerup-id>", &buyPowerup},
+    Row{"challenge-accelerate-implement", oneOf(2, 5),
+        "challenge-accelerate-implement expects <workflow-id-or-bounty-id> <manager> [<veyrin.config> <repo> "
+        "<positive-attempts>]",
+        &challengeAccelerateImplement},
+    Row{"challenge-accelerate-run", exactly(2), "challenge-accelerate-run expects <bounty-id> <operator>",
+        &challengeAccelerateRun},
+    Row{"challenge-rubric", ignored(), "", &challengeRubricText},
+    Row{"challenges", ignored(), "", &challengesText},
+    Row{"coding-challenges", ignored(), "", &codingChallengesText},
+    Row{"cog-quarn-echo-pipeline", aloneOnly(), "", &cogQuarnEchoPipeline},
+    Row{"cog-memory-query", wholeList(), "", &cogMemoryQuery},
+    Row{"cog-online-evidence-self-test", aloneOrRefused(), "cog-online-evidence-self-test expects no arguments",
+        &cogOnlineEvidenceSelfTest},
+    Row{"cog-workboard-dispatch", aloneOnly(), "", &cogWorkboardDispatch},
+};
+
+}  // namespace
+
+std::span<const Row> benchmarkRows() { return rows; }
+
+}  // namespace frobbits::router

@@ -1,0 +1,43 @@
+// Router rows: compile, development jobs and drills.
+#include <array>
+
+#include "frobbits/router/rows.hpp"
+#include "frobbits/router/services.hpp"
+
+namespace frobbits::router {
+
+std::string compileDrillsText() { return unavailable("compile-drills"); }
+
+namespace {
+
+std::string compile(const Args&) { return unavailable("compile"); }
+std::string compileDrills(const Args&) { return compileDrillsText(); }
+std::string compileTarget(const Args&) { return unavailable("compile-target"); }
+std::string compilerChallengesText(const Args&) { return unavailable("compiler-challenges"); }
+std::string computeText(const Args&) { return unavailable("compute"); }
+std::string developmentContinue(const Args&) { return unavailable("development-continue"); }
+std::string developmentState(const Args&) { return unavailable("development-state"); }
+std::string developmentSubmit(const Args&) { return unavailable("development-submit"); }
+std::string drillFixRun(const Args&) { return unavailable("drill-fix-run"); }
+std::string drillRunOnly(const Args&) { return unavailable("drill-run"); }
+std::string drillRunStage(const Args&) { return unavailable("drill-stage"); }
+
+constexpr std::array rows = {
+    Row{"compile", wholeList(), "", &compile},
+    Row{"compile-drills", ignored(), "", &compileDrills},
+    Row{"compile-target", ignored(), "", &compileTarget},
+    Row{"compiler-challenges", ignored(), "", &compilerChallengesText},
+    Row{"compute", ignored(), "", &computeText},
+    Row{"development-continue", exactly(1), "development-continue expects <job-id>", &developmentContinue},
+    Row{"development-state", exactly(1), "development-state expects <job-id>", &developmentState},
+    Row{"development-submit", wholeList(), "", &developmentSubmit},
+    Row{"drill-fix-run", exactly(1), "drill-fix-run expects a drill id\n", &drillFixRun, &compileDrillsText},
+    Row{"drill-run", exactly(1), "drill-run expects a drill id\n", &drillRunOnly, &compileDrillsText},
+    Row{"drill-stage", exactly(1), "drill-stage expects a stage number", &drillRunStage},
+};
+
+}  // namespace
+
+std::span<const Row> compileRows() { return rows; }
+
+}  // namespace frobbits::router

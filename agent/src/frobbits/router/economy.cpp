@@ -1,0 +1,60 @@
+// Router rows: economy, environment, evolution, firms and institution.
+#include <array>
+
+#include "frobbits/router/rows.hpp"
+#include "frobbits/router/services.hpp"
+
+namespace frobbits::router {
+
+// environment-setup, init and setup (and the agent's own three words) share this service.
+std::string environmentSetup(const Args&) { return unavailable("environment-setup"); }
+
+namespace {
+
+std::string economyText(const Args&) { return unavailable("economy"); }
+std::string economyPricesText(const Args&) { return unavailable("economy-prices"); }
+std::string environmentText(const Args&) { return unavailable("environment"); }
+std::string evolutionClose(const Args&) { return unavailable("evolution-close"); }
+// evolution-run and evolution-step share one service; its texts name evolution-step.
+std::string evolutionStep(const Args&) { return unavailable("evolution-step"); }
+std::string evolutionStart(const Args&) { return unavailable("evolution-start"); }
+std::string evolutionStatus(const Args&) { return unavailable("evolution-status"); }
+std::string firmAcademyCurriculumText(const Args&) { return unavailable("firm-academy-curriculum"); }
+std::string firmAcademyLedger(const Args&) { return unavailable("firm-academy-ledger"); }
+std::string firmAcademyRun(const Args&) { return unavailable("firm-academy-run"); }
+std::string firmWorkflows(const Args&) { return unavailable("firm-workflows"); }
+std::string firmsText(const Args&) { return unavailable("firms"); }
+std::string firmsLeaderboardText(const Args&) { return unavailable("firms-leaderboard"); }
+std::string institutionStart(const Args&) { return unavailable("institution-start"); }
+std::string institutionStatus(const Args&) { return unavailable("institution-status"); }
+std::string institutionStep(const Args&) { return unavailable("institution-step"); }
+std::string institutionStop(const Args&) { return unavailable("institution-stop"); }
+
+constexpr std::array rows = {
+    Row{"economy", ignored(), "", &economyText},
+    Row{"economy-prices", ignored(), "", &economyPricesText},
+    Row{"environment", ignored(), "", &environmentText},
+    Row{"environment-setup", ignored(), "", &environmentSetup},
+    Row{"evolution-close", ignored(), "", &evolutionClose},
+    Row{"evolution-run", exactly(1), "evolution-run expects <maximum-jobs>", &evolutionStep},
+    Row{"evolution-start", exactly(1), "evolution-start expects <provider-calls>", &evolutionStart},
+    Row{"evolution-status", ignored(), "", &evolutionStatus},
+    Row{"evolution-step", exactly(1), "evolution-step expects <maximum-jobs>", &evolutionStep},
+    Row{"firm-academy-curriculum", ignored(), "", &firmAcademyCurriculumText},
+    Row{"firm-academy-ledger", ignored(), "", &firmAcademyLedger},
+    Row{"firm-academy-run", exactly(2), "firm-academy-run expects <firm-id> <curriculum-id>", &firmAcademyRun},
+    Row{"firm-workflows", exactly(1), "firm-workflows expects <firm-id>", &firmWorkflows},
+    Row{"firms", ignored(), "", &firmsText},
+    Row{"firms-leaderboard", ignored(), "", &firmsLeaderboardText},
+    Row{"init", ignored(), "", &environmentSetup},
+    Row{"institution-start", exactly(1), "institution-start expects <provider-calls>", &institutionStart},
+    Row{"institution-status", ignored(), "", &institutionStatus},
+    Row{"institution-step", ignored(), "", &institutionStep},
+    Row{"institution-stop", ignored(), "", &institutionStop},
+};
+
+}  // namespace
+
+std::span<const Row> economyRows() { return rows; }
+
+}  // namespace frobbits::router

@@ -1,0 +1,68 @@
+// Router rows: jobs, memory, museum, notebook, powerups, rings, roster, the profile note and
+// the router prompt.
+#include <array>
+
+#include "frobbits/notes.hpp"
+#include "frobbits/router/rows.hpp"
+#include "frobbits/router/services.hpp"
+#include "frobbits/routes.hpp"
+
+namespace frobbits::router {
+
+std::string jobs(const Args&) { return unavailable("jobs"); }
+std::string leaderboard(const Args&) { return unavailable("leaderboard"); }
+std::string match(const Args&) { return unavailable("match"); }
+std::string returns(const Args&) { return unavailable("returns"); }
+std::string roster(const Args&) { return unavailable("roster"); }
+
+namespace {
+
+std::string memoryPack(const Args&) { return unavailable("memory-pack"); }
+std::string memoryQuery(const Args&) { return unavailable("memory-query"); }
+std::string vadireText(const Args&) { return unavailable("vadire"); }
+std::string vadireBountiesText(const Args&) { return unavailable("vadire-bounties"); }
+std::string morphismsText(const Args&) { return unavailable("morphisms"); }
+std::string museum(const Args&) { return unavailable("museum"); }
+// One argument studies the exhibit alone; a second names the student.
+std::string museumStudy(const Args&) { return unavailable("museum-study"); }
+std::string notebook(const Args&) { return unavailable("notebook"); }
+std::string notebookRecord(const Args&) { return unavailable("notebook-record"); }
+std::string onlineEvidencePolicyText(const Args&) { return unavailable("online-evidence-policy"); }
+std::string powerupInventory(const Args&) { return unavailable("powerup-inventory"); }
+std::string powerupsText(const Args&) { return unavailable("powerups"); }
+std::string profile(const Args&) { return readProjectNote("profile"); }
+std::string progressionStatus(const Args&) { return unavailable("progression-status"); }
+std::string repl(const Args&) { return runRepl(); }
+std::string ringStudyReport(const Args&) { return unavailable("ring-study-report"); }
+std::string ringStudyResults(const Args&) { return unavailable("ring-study-results"); }
+
+constexpr std::array rows = {
+    Row{"jobs", ignored(), "", &jobs},
+    Row{"leaderboard", ignored(), "", &leaderboard},
+    Row{"match", ignored(), "", &match},
+    Row{"memory-pack", wholeList(), "", &memoryPack},
+    Row{"memory-query", wholeList(), "", &memoryQuery},
+    Row{"vadire", ignored(), "", &vadireText},
+    Row{"vadire-bounties", ignored(), "", &vadireBountiesText},
+    Row{"morphisms", ignored(), "", &morphismsText},
+    Row{"museum", ignored(), "", &museum},
+    Row{"museum-study", oneOf(1, 2), "museum-study expects <exhibit-id> [student]", &museumStudy},
+    Row{"notebook", ignored(), "", &notebook},
+    Row{"notebook-record", wholeList(), "", &notebookRecord},
+    Row{"online-evidence-policy", ignored(), "", &onlineEvidencePolicyText},
+    Row{"powerup-inventory", exactly(1), "powerup-inventory expects <operator>", &powerupInventory},
+    Row{"powerups", ignored(), "", &powerupsText},
+    Row{"profile", ignored(), "", &profile},
+    Row{"progression-status", exactly(1), "progression-status expects <operator>", &progressionStatus},
+    Row{"repl", ignored(), "", &repl},
+    Row{"returns", ignored(), "", &returns},
+    Row{"ring-study-report", ignored(), "", &ringStudyReport},
+    Row{"ring-study-results", ignored(), "", &ringStudyResults},
+    Row{"roster", ignored(), "", &roster},
+};
+
+}  // namespace
+
+std::span<const Row> jobRows() { return rows; }
+
+}  // namespace frobbits::router

@@ -1,0 +1,55 @@
+// Router rows: the scrapheap, the seed benchmarks and the retrieval challenges.
+#include <array>
+
+#include "frobbits/router/rows.hpp"
+
+namespace frobbits::router {
+namespace {
+
+std::string retrievalChallengesText(const Args&) { return unavailable("retrieval-challenges"); }
+std::string scrapheap(const Args&) { return unavailable("scrapheap"); }
+std::string scrapheapActivities(const Args&) { return unavailable("scrapheap-activities"); }
+std::string scrapheapAssemble(const Args&) { return unavailable("scrapheap-assemble"); }
+std::string scrapheapAssess(const Args&) { return unavailable("scrapheap-assess"); }
+std::string scrapheapChallengesText(const Args&) { return unavailable("scrapheap-challenges"); }
+std::string scrapheapForage(const Args&) { return unavailable("scrapheap-forage"); }
+std::string scrapheapLeaderboard(const Args&) { return unavailable("scrapheap-leaderboard"); }
+std::string scrapheapReorganize(const Args&) { return unavailable("scrapheap-reorganize"); }
+std::string seedCompareLevel2(const Args&) { return unavailable("seed-compare-level-2"); }
+std::string seedCompareLevel2Soft(const Args&) { return unavailable("seed-compare-level-2-soft"); }
+std::string seedLeaderboardLevel2Soft(const Args&) { return unavailable("seed-leaderboard-level-2-soft"); }
+std::string seedLevel1Text(const Args&) { return unavailable("seed-level-1"); }
+std::string seedLevel2Text(const Args&) { return unavailable("seed-level-2"); }
+std::string seedRunLevel1(const Args&) { return unavailable("seed-run-level-1"); }
+// No argument runs every level-2 scenario (seedRunLevel2); one runs that scenario alone
+// (seedRunLevel2Only).
+std::string seedRunLevel2(const Args&) { return unavailable("seed-run-level-2"); }
+std::string seedTestText(const Args&) { return unavailable("seed-test"); }
+
+constexpr std::array rows = {
+    Row{"retrieval-challenges", ignored(), "", &retrievalChallengesText},
+    Row{"scrapheap", ignored(), "", &scrapheap},
+    Row{"scrapheap-activities", ignored(), "", &scrapheapActivities},
+    Row{"scrapheap-assemble", exactly(3),
+        "scrapheap-assemble expects <operator> <challenge-id> <fragment-id,fragment-id,...>", &scrapheapAssemble},
+    Row{"scrapheap-assess", exactly(1), "scrapheap-assess expects <activity-id>", &scrapheapAssess},
+    Row{"scrapheap-challenges", ignored(), "", &scrapheapChallengesText},
+    Row{"scrapheap-forage", exactly(1), "scrapheap-forage expects <operator>", &scrapheapForage},
+    Row{"scrapheap-leaderboard", ignored(), "", &scrapheapLeaderboard},
+    Row{"scrapheap-reorganize", exactly(3), "scrapheap-reorganize expects <operator> <fragment-id> <target-domain>",
+        &scrapheapReorganize},
+    Row{"seed-compare-level-2", ignored(), "", &seedCompareLevel2},
+    Row{"seed-compare-level-2-soft", ignored(), "", &seedCompareLevel2Soft},
+    Row{"seed-leaderboard-level-2-soft", ignored(), "", &seedLeaderboardLevel2Soft},
+    Row{"seed-level-1", ignored(), "", &seedLevel1Text},
+    Row{"seed-level-2", ignored(), "", &seedLevel2Text},
+    Row{"seed-run-level-1", ignored(), "", &seedRunLevel1},
+    Row{"seed-run-level-2", zeroOrOne(), "seed-run-level-2 expects zero or one scenario count", &seedRunLevel2},
+    Row{"seed-test", ignored(), "", &seedTestText},
+};
+
+}  // namespace
+
+std::span<const Row> scrapheapRows() { return rows; }
+
+}  // namespace frobbits::router

@@ -1,0 +1,36 @@
+#pragma once
+// Bindings that both dispatchers call: the agent dispatcher answers some router services under
+// its own words (assign, realize, dispatch, quarn, ...). Each is defined beside the router row
+// of the same service, so binding the service there binds both words.
+#include <cstdint>
+#include <string>
+
+#include "frobbits/router/rows.hpp"
+
+namespace frobbits::router {
+
+std::string workboardAssign(const Args& args);        // operator, job id
+std::string workboardAutoAssign(const Args& args);    // job id
+std::string workboardRealize(const Args& args);       // job id
+std::string workboardRealizeBatch(const Args& args);  // job count as typed
+std::string workboardDispatch(const Args& args);      // job count as typed
+std::string workboard(const Args& args);
+std::string environmentSetup(const Args& args);
+std::string jobs(const Args& args);
+std::string leaderboard(const Args& args);
+std::string match(const Args& args);
+std::string returns(const Args& args);
+std::string roster(const Args& args);
+std::string assessments(const Args& args);
+std::string quarn(const Args& args);  // option, then the further words
+std::string cogQuarnEchoPipeline(const Args& args);
+std::string cogWorkboardDispatch(const Args& args);
+
+// The assigned compile run against an explicit target (the count is already checked > 0).
+std::string agentCompileRun(const std::string& jobId, const std::string& veyrinConfig, const std::string& repo,
+                            std::int64_t attempts);
+
+// The compile-drill catalogue that the drill words append to their usage texts.
+std::string compileDrillsText();
+
+}  // namespace frobbits::router

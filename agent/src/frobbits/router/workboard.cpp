@@ -1,0 +1,49 @@
+// Router rows: the workboard, job submission, set-up, the stack and world notes and the world
+// texts.
+#include <array>
+
+#include "frobbits/notes.hpp"
+#include "frobbits/router/rows.hpp"
+#include "frobbits/router/services.hpp"
+
+namespace frobbits::router {
+
+std::string workboardAssign(const Args&) { return unavailable("workboard-assign"); }
+std::string workboardAutoAssign(const Args&) { return unavailable("workboard-auto-assign"); }
+std::string workboardRealize(const Args&) { return unavailable("workboard-realize"); }
+std::string workboardRealizeBatch(const Args&) { return unavailable("workboard-realize-batch"); }
+std::string workboardDispatch(const Args&) { return unavailable("workboard-dispatch"); }
+std::string workboard(const Args&) { return unavailable("workboard"); }
+
+namespace {
+
+std::string stack(const Args&) { return readProjectNote("stack"); }
+std::string submitJob(const Args&) { return unavailable("submit-job"); }
+std::string submitJobsFile(const Args&) { return unavailable("submit-jobs-file"); }
+std::string terminalText(const Args&) { return unavailable("terminal"); }
+std::string walletText(const Args&) { return unavailable("wallet"); }
+std::string world(const Args&) { return readProjectNote("world"); }
+
+constexpr std::array rows = {
+    Row{"setup", ignored(), "", &environmentSetup},
+    Row{"stack", ignored(), "", &stack},
+    Row{"submit-job", wholeList(), "", &submitJob},
+    Row{"submit-jobs-file", exactly(1), "submit-jobs-file expects <tsv-path>", &submitJobsFile},
+    Row{"terminal", ignored(), "", &terminalText},
+    Row{"wallet", ignored(), "", &walletText},
+    Row{"workboard", ignored(), "", &workboard},
+    Row{"workboard-assign", exactly(2), "workboard-assign expects <operator> <job-id>", &workboardAssign},
+    Row{"workboard-auto-assign", exactly(1), "workboard-auto-assign expects <job-id>", &workboardAutoAssign},
+    Row{"workboard-dispatch", exactly(1), "workboard-dispatch expects a positive integer job count",
+        &workboardDispatch},
+    Row{"workboard-realize", exactly(1), "workboard-realize expects <job-id>", &workboardRealize},
+    Row{"workboard-realize-batch", exactly(1), "workboard-realize-batch expects a positive integer job count",
+        &workboardRealizeBatch},
+    Row{"world", ignored(), "", &world},
+};
+
+}  // namespace
+
+std::span<const Row> workboardRows() { return rows; }
+
+}  // namespace frobbits::router

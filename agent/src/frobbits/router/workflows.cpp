@@ -1,0 +1,44 @@
+// Router rows: firm workflows.
+#include <array>
+
+#include "frobbits/router/rows.hpp"
+
+namespace frobbits::router {
+namespace {
+
+std::string workflowAdvance(const Args&) { return unavailable("workflow-advance"); }
+std::string workflowContinue(const Args&) { return unavailable("workflow-continue"); }
+std::string workflowCreate(const Args&) { return unavailable("workflow-create"); }
+std::string createProgramWorkflow(const Args&) { return unavailable("workflow-create-program"); }
+std::string linkWorkflowToWorkboard(const Args&) { return unavailable("workflow-link-workboard"); }
+std::string workflowProgramsText(const Args&) { return unavailable("workflow-programs"); }
+std::string reassignWorkflowStage(const Args&) { return unavailable("workflow-reassign"); }
+std::string workflowReplan(const Args&) { return unavailable("workflow-replan"); }
+std::string reviseWorkflowThroughPallex(const Args&) { return unavailable("workflow-revise"); }
+std::string workflowState(const Args&) { return unavailable("workflow-state"); }
+std::string workflowStoreStatus(const Args&) { return unavailable("workflow-store"); }
+
+constexpr std::array rows = {
+    Row{"workflow-advance", exactly(1), "workflow-advance expects <workflow-id>", &workflowAdvance},
+    Row{"workflow-continue", exactly(1), "workflow-continue expects <workflow-id>", &workflowContinue},
+    Row{"workflow-create", exactly(3), "workflow-create expects <bounty-id> <firm-id> <manager>", &workflowCreate},
+    Row{"workflow-create-program", exactly(3), "workflow-create-program expects <program-id> <firm-id> <manager>",
+        &createProgramWorkflow},
+    Row{"workflow-link-workboard", exactly(2), "workflow-link-workboard expects <workflow-id> <job-id>",
+        &linkWorkflowToWorkboard},
+    Row{"workflow-programs", ignored(), "", &workflowProgramsText},
+    Row{"workflow-reassign", exactly(3), "workflow-reassign expects <workflow-id> <stage-id> <manager>",
+        &reassignWorkflowStage},
+    Row{"workflow-replan", fixedAndText(3), "workflow-replan expects <workflow-id> <manager> <reason>",
+        &workflowReplan},
+    Row{"workflow-revise", fixedAndText(4), "workflow-revise expects <workflow-id> <stage-id> <manager> <reason>",
+        &reviseWorkflowThroughPallex},
+    Row{"workflow-state", exactly(1), "workflow-state expects <workflow-id>", &workflowState},
+    Row{"workflow-store", ignored(), "", &workflowStoreStatus},
+};
+
+}  // namespace
+
+std::span<const Row> workflowRows() { return rows; }
+
+}  // namespace frobbits::router
