@@ -55,6 +55,15 @@ std::vector<std::int64_t> indicesOf(const std::vector<Pair>& pairs) {
 
 std::int64_t clampScore(std::int64_t score) { return std::clamp<std::int64_t>(score, 1, 10); }
 
+// The keys of a table's rows, in table order.
+template <class Row>
+std::vector<Key> keysOf(const std::vector<Row>& rows) {
+  std::vector<Key> keys;
+  keys.reserve(rows.size());
+  for (const auto& row : rows) keys.push_back(row.key);
+  return keys;
+}
+
 // What the reader takes from each line of the text, in line order; nothing when no line reads.
 template <class T>
 std::optional<std::vector<T>> readLines(std::string_view text, std::optional<T> (*read)(std::string_view)) {
@@ -268,11 +277,7 @@ const std::vector<HeaderRow>& headers() {
 }
 
 const std::vector<Key>& knownHeaders() {
-  static const std::vector<Key> keys = [] {
-    std::vector<Key> out;
-    for (const auto& row : headers()) out.push_back(row.key);
-    return out;
-  }();
+  static const std::vector<Key> keys = keysOf(headers());
   return keys;
 }
 
@@ -459,11 +464,7 @@ const std::vector<ContractRow>& contracts() {
 }
 
 const std::vector<Key>& knownContracts() {
-  static const std::vector<Key> keys = [] {
-    std::vector<Key> out;
-    for (const auto& row : contracts()) out.push_back(row.key);
-    return out;
-  }();
+  static const std::vector<Key> keys = keysOf(contracts());
   return keys;
 }
 
