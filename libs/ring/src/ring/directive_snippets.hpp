@@ -17,7 +17,6 @@ struct DirectiveSnippet {
   std::string snippetId;
   std::int64_t snippetVersion = 0;
   std::string snippetText;
-  bool operator==(const DirectiveSnippet&) const = default;
 };
 CORVANE_RECORD(DirectiveSnippet, snippetId, snippetVersion, snippetText)
 

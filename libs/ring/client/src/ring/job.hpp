@@ -29,52 +29,44 @@ struct ReifiedTerm {
   Key reifiedOutputType;
   bool reifiedClosed = false;
   std::string reifiedTerm;
-  bool operator==(const ReifiedTerm&) const = default;
 };
 CORVANE_RECORD(ReifiedTerm, reifiedFunction, reifiedInputTypes, reifiedOutputType, reifiedClosed, reifiedTerm)
 
 // A body named by an operation key.
 struct NamedBody {
   Key key;
-  bool operator==(const NamedBody&) const = default;
 };
 CORVANE_POSITIONAL(NamedBody, key)
 
 // A body of the registry's static body table.
 struct StaticBody {
   Key key;
-  bool operator==(const StaticBody&) const = default;
 };
 CORVANE_POSITIONAL(StaticBody, key)
 
 struct ReifiedBody {
   ReifiedTerm term;
-  bool operator==(const ReifiedBody&) const = default;
 };
 CORVANE_POSITIONAL(ReifiedBody, term)
 
 // A body given only as a text; validation never admits one.
 struct ClosureBody {
   std::string text;
-  bool operator==(const ClosureBody&) const = default;
 };
 CORVANE_POSITIONAL(ClosureBody, text)
 
 using JobBody = std::variant<NamedBody, StaticBody, ReifiedBody, ClosureBody>;
 
 struct Success {
-  bool operator==(const Success&) const = default;
 };
 CORVANE_POSITIONAL(Success)
 
 struct Escape {
   std::string message;
-  bool operator==(const Escape&) const = default;
 };
 CORVANE_POSITIONAL(Escape, message)
 
 struct Exhausted {
-  bool operator==(const Exhausted&) const = default;
 };
 CORVANE_POSITIONAL(Exhausted)
 
@@ -90,7 +82,6 @@ struct Job {
   Key jobHeader;
   std::string jobCharge;
   std::string jobPayload;
-  bool operator==(const Job&) const = default;
 };
 CORVANE_RECORD(Job, jobId, jobOperation, jobBody, jobContract, jobBudget, jobLive, jobHeader, jobCharge, jobPayload)
 

@@ -149,8 +149,8 @@ struct QualityScore {
   std::string dimension;
   std::int64_t score = 0;  // 1..10
   std::string justification;
-  bool operator==(const QualityScore&) const = default;
 };
+CORVANE_RECORD(QualityScore, dimension, score, justification)
 // "DIMENSION <name>: <score> <justification>": the score read from the front of the score
 // part, clamped to 1..10; what follows it, trimmed, is the justification.
 std::optional<QualityScore> parseQualityLine(std::string_view line);

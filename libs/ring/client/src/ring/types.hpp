@@ -19,7 +19,6 @@ struct Buffer {
   std::int64_t bufferLimit = 0;
   std::int64_t bufferFanout = 0;
   std::vector<std::string> bufferStrings;
-  bool operator==(const Buffer&) const = default;
 };
 CORVANE_RECORD(Buffer, bufferLimit, bufferFanout, bufferStrings)
 
