@@ -4,8 +4,8 @@
 
 #include "corvane/core/program_main.hpp"
 #include "corvane/core/words.hpp"
+#include "corvaneagent/effects_ring.hpp"
 #include "frobbits/agent.hpp"
-#include "frobbits/router/rows.hpp"
 
 namespace corvaneagent {
 
@@ -13,12 +13,6 @@ std::vector<std::string> normalizeArgs(const std::vector<std::string>& arguments
   if (arguments.size() == 1) return corvane::splitWords(arguments[0]);
   return arguments;
 }
-
-namespace {
-
-std::string effectsRingSelfCheck() { return frobbits::router::unavailable("effects-ring-check"); }
-
-}  // namespace
 
 std::string go(std::string_view word, const std::vector<std::string>& rest) {
   if (word == "effects-ring-check" && rest.empty()) return effectsRingSelfCheck();

@@ -55,6 +55,16 @@ TEST(AgentStartup, NoWordsEndWithTheMissingOptionLine) {
   }
 }
 
+TEST(AgentStartup, TheSelfCheckWordAloneRunsTheSelfCheck) {
+  World world;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"effects-ring-check"}, std::vector<std::string>{" effects-ring-check "}}) {
+    const auto r = world.run("corvane-agent", args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "effects-ring-check: ok\ninduction stages ok for depth0/1/nested/branch/unbounded\n");
+  }
+}
+
 TEST(AgentStartup, TheSelfCheckWordMustStandAlone) {
   World world;
   for (const std::vector<std::string>& args :

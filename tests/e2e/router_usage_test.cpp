@@ -122,3 +122,44 @@ TEST(RouterUsage, AloneOnlyWordsWithArgumentsAreUnknown) {
 
 }  // namespace
 }  // namespace corvane::e2e
+
+namespace corvane::e2e {
+namespace {
+
+TEST(RouterNotes, EachWordShowsItsOwnNoteWhateverFollows) {
+  World world;
+  world.writeConfig({{"runtime", "resolver"}});
+  const std::string notes = "frobbit.skein/projects/frobbit/notes/";
+  world.write(notes + "stack.txt", "router stack note\n");
+  world.write(notes + "corvane-agent-stack.txt", "agent stack note");
+  world.write(notes + "world.txt", "world note\r\nsecond line\n");
+  world.write(notes + "profile.txt", "profile note");
+  EXPECT_EQ(world.run("frobbits", {"stack"}).out, "router stack note\n\n");
+  EXPECT_EQ(world.run("corvane-agent", {"stack", "x"}).out, "agent stack note\n");
+  EXPECT_EQ(world.run("frobbits", {"world"}).out, "world note\nsecond line\n\n");
+  EXPECT_EQ(world.run("frobbits", {"world", "extra"}).out, world.run("frobbits", {"world"}).out);
+  EXPECT_EQ(world.run("frobbits", {"profile", "x"}).out, "profile note\n");
+  // Neither world nor profile is the agent's.
+  EXPECT_EQ(world.run("corvane-agent", {"world"}).out.rfind("unknown corvane-agent option: world []", 0), 0u);
+}
+
+TEST(RouterCounts, RowsThatReadAnAttemptCountRefuseBadOnesBeforeAnythingRuns) {
+  World world;  // no frobbit.config anywhere: nothing could be read or resolved
+  for (const char* bad : {"0", "-3", "abc", "2.5", "3 ", "18446744073709551619"}) {
+    EXPECT_EQ(world.run("frobbits", {"agent-compile-run", "j", "c", "r", bad}).out,
+              "agent-compile-run expects a positive attempt count\n")
+        << bad;
+  }
+  for (const char* bad : {"0", "-1", "abc"}) {
+    EXPECT_EQ(world.run("frobbits", {"challenge-accelerate-implement", "w", "m", "c", "r", bad}).out,
+              "challenge-accelerate-implement expects a positive attempt count\n")
+        << bad;
+  }
+  for (const char* good : {" 3", "(3)", "0x3"}) {
+    const auto r = world.run("frobbits", {"agent-compile-run", "j", "c", "r", good});
+    EXPECT_EQ(r.out.find("expects"), std::string::npos) << good << ": " << r.out;
+  }
+}
+
+}  // namespace
+}  // namespace corvane::e2e
