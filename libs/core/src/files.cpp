@@ -237,10 +237,13 @@ fs::path homeDirectory() {
 }
 
 fs::path userConfigDirectory() {
+  // A relative value is ignored, as the XDG rules say.
   const char* x = std::getenv("XDG_CONFIG_HOME");
-  if (x && *x) return fs::path(x);
+  if (x && *x == '/') return fs::path(x);
   return homeDirectory() / ".config";
 }
+
+fs::path corvaneConfigDirectory() { return userConfigDirectory() / "corvane"; }
 
 fs::path executablePath() {
   std::error_code ec;

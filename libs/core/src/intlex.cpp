@@ -22,11 +22,11 @@ int digitValue(char c, int base) {
   return v >= 0 && v < base ? v : -1;
 }
 
-std::optional<UnsignedLiteral> scanUnsignedLiteral(std::string_view text, std::size_t pos) {
+std::optional<UnsignedLiteral> scanUnsignedLiteral(std::string_view text, std::size_t pos, bool decimalOnly) {
   if (pos >= text.size() || digitValue(text[pos], 10) < 0) return std::nullopt;
   int base = 10;
   std::size_t start = pos;
-  if (text[pos] == '0' && pos + 2 < text.size()) {
+  if (!decimalOnly && text[pos] == '0' && pos + 2 < text.size()) {
     const char marker = text[pos + 1];
     const int candidate = (marker == 'x' || marker == 'X') ? 16 : (marker == 'o' || marker == 'O') ? 8 : 0;
     if (candidate != 0 && digitValue(text[pos + 2], candidate) >= 0) {
@@ -83,6 +83,7 @@ std::optional<std::int64_t> valueFor(const UnsignedLiteral& literal, bool negati
   switch (mode) {
     case IntMode::Exact:
     case IntMode::BranchIndex:
+    case IntMode::Decimal:
       return exactValue(literal, negative);
     case IntMode::Wrapping:
       return wrappedValue(literal, negative);
@@ -100,7 +101,7 @@ std::optional<std::int64_t> valueFor(const UnsignedLiteral& literal, bool negati
 std::optional<IntPrefix> readIntegerPrefix(std::string_view text, IntMode mode) {
   std::size_t pos = skipSpace(text, 0);
   std::size_t opens = 0;
-  while (pos < text.size() && text[pos] == '(') {
+  while (mode != IntMode::Decimal && pos < text.size() && text[pos] == '(') {
     ++opens;
     pos = skipSpace(text, pos + 1);
   }
@@ -109,7 +110,7 @@ std::optional<IntPrefix> readIntegerPrefix(std::string_view text, IntMode mode) 
     negative = true;
     pos = skipSpace(text, pos + 1);
   }
-  const auto literal = scanUnsignedLiteral(text, pos);
+  const auto literal = scanUnsignedLiteral(text, pos, mode == IntMode::Decimal);
   if (!literal) return std::nullopt;
   pos = literal->end;
   if (isRingMode(mode) && fractionOrExponentAt(text, pos)) return std::nullopt;

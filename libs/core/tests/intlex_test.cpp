@@ -74,6 +74,21 @@ TEST(IntLex, ModesTable) {
   }
 }
 
+TEST(IntLex, DecimalModeTable) {
+  const struct {
+    const char* text;
+    std::optional<std::int64_t> value;
+  } cases[] = {
+      {"12", 12},          {"007", 7},         {"-1", -1},          {"- 4", -4},
+      {"0", 0},            {"0x10", std::nullopt}, {"0o7", std::nullopt}, {"(4)", std::nullopt},
+      {"+5", std::nullopt}, {"3 # c", std::nullopt}, {"3 ", std::nullopt}, {"1.0", std::nullopt},
+      {"", std::nullopt},  {"-", std::nullopt}, {"9223372036854775807", kMax},
+      {"9223372036854775808", std::nullopt},   {"-9223372036854775808", kMin},
+      {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readInteger(c.text, IntMode::Decimal), c.value) << '"' << c.text << '"';
+}
+
 TEST(IntLex, DeepParenthesesAndLongDigitRuns) {
   const std::string deep = std::string(100000, '(') + "7" + std::string(100000, ')');
   EXPECT_EQ(readInteger(deep, IntMode::Exact), 7);

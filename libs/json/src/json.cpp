@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <sstream>
 
 #include "corvane/core/decimal.hpp"
 #include "corvane/core/utf8.hpp"
@@ -14,6 +15,19 @@ Result<Value> parse(std::string_view text) {
   } catch (const nlohmann::json::exception& e) {
     return fail(std::string("invalid JSON: ") + e.what());
   }
+}
+
+bool holdsTrailingGarbage(std::string_view text) {
+  if (Value::accept(text.begin(), text.end())) return false;
+  // The stream reader takes the first value and leaves what follows it unread.
+  std::istringstream in{std::string(text)};
+  Value first;
+  try {
+    in >> first;
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+  return true;
 }
 
 void writeString(std::string& out, std::string_view text) {

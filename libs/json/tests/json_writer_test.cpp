@@ -81,3 +81,23 @@ TEST(JsonWriter, CompactWithMembersInKeyOrder) {
 
 }  // namespace
 }  // namespace corvane::json
+
+namespace corvane::json {
+namespace {
+
+TEST(JsonParse, TrailingGarbageIsToldFromNoJson) {
+  const struct {
+    const char* text;
+    bool trailing;
+  } cases[] = {{"{} x", true}, {"{\"a\":1}x", true}, {"1 2", true}, {"[1]]", true}, {"\"s\"\"t\"", true},
+               {"{} \n\t", false}, {"", false}, {"x", false}, {"{", false}, {"{\"a\":}", false}, {"{} ", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(holdsTrailingGarbage(c.text), c.trailing) << c.text;
+    if (c.trailing) {
+      EXPECT_FALSE(parse(c.text).ok()) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane::json

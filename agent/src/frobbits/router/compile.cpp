@@ -1,6 +1,7 @@
 // Router rows: compile, development jobs and drills.
 #include <array>
 
+#include "frobbits/compile_target.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
 
@@ -12,7 +13,7 @@ namespace {
 
 std::string compile(const Args&) { return unavailable("compile"); }
 std::string compileDrills(const Args&) { return compileDrillsText(); }
-std::string compileTarget(const Args&) { return unavailable("compile-target"); }
+std::string compileTarget(const Args& args) { return compileTargetCommand(args); }
 std::string compilerChallengesText(const Args&) { return unavailable("compiler-challenges"); }
 std::string computeText(const Args&) { return unavailable("compute"); }
 std::string developmentContinue(const Args&) { return unavailable("development-continue"); }

@@ -88,8 +88,10 @@ class TempFile {
 fs::path tempDirectory();
 // $HOME (empty when unset).
 fs::path homeDirectory();
-// $XDG_CONFIG_HOME, else $HOME/.config.
+// $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config.
 fs::path userConfigDirectory();
+// The per-user folder of corvane's programs (provider keys): userConfigDirectory()/corvane.
+fs::path corvaneConfigDirectory();
 // The running program's own path (/proc/self/exe, links resolved).
 fs::path executablePath();
 

@@ -42,6 +42,11 @@ enum class IntMode {
   // The score at the front of a quality line's score part ("7 clear names"): read with
   // readIntegerPrefix, which hands back the unread rest; beyond 64 bits it saturates.
   QualityScore,
+  // A switch of a hand-edited text file (the compile keys of "manifest.txt"): an optional minus
+  // sign, which white space may follow, and decimal digits only (leading zeros allowed, the
+  // number stays decimal). No parentheses, no 0x or 0o, nothing after the digits; a literal
+  // outside the signed 64-bit range is refused. The caller trims the value first.
+  Decimal,
   // The whole-number columns of a stored agent profile: read as Wrapping (the field is trimmed
   // and a value beyond 64 bits wraps), so such a value never costs the profile its row.
   ProfileColumn = Wrapping,
@@ -72,7 +77,8 @@ struct UnsignedLiteral {
   bool aboveTwoTo63 = false;     // the value is above 2^63, too large even for a negated int64
   std::size_t end = 0;           // byte offset just after the last digit
 };
-std::optional<UnsignedLiteral> scanUnsignedLiteral(std::string_view text, std::size_t pos);
+// With `decimalOnly`, "0x" and "0o" are not prefixes: the literal is the decimal digits alone.
+std::optional<UnsignedLiteral> scanUnsignedLiteral(std::string_view text, std::size_t pos, bool decimalOnly = false);
 
 // The signed value of `literal`, negated when `negative`, if it fits in 64 bits.
 std::optional<std::int64_t> exactValue(const UnsignedLiteral& literal, bool negative);

@@ -22,6 +22,9 @@ using Value = nlohmann::json;
 
 // Parses a whole JSON text; a syntax error is a failure with the parser's detail.
 Result<Value> parse(std::string_view text);
+// True when the text begins with one whole JSON value and more than white space follows it,
+// which parse refuses too: it tells trailing garbage from a text that is no JSON.
+bool holdsTrailingGarbage(std::string_view text);
 
 // The written form of a value.
 std::string dump(const Value& value);
