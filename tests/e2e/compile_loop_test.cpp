@@ -1,6 +1,7 @@
 // The compile-repair loop, run in this process against the stand-in Veyrin (fixture build), the
 // resolver and the scripted program in the place of the frobbits one.
 #include "frobbit/compile_loop.hpp"
+#include "frobbit/verify.hpp"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,140 @@ TEST_F(LoopWorld, RunnerOptionsAndStreams) {
   std::tie(ok, output) = frobbit::runVeyrin(veyrin(), c, {"vaziroz"});
   EXPECT_EQ(output, "stdin: 0 bytes\nbuilt\n");
   EXPECT_THROW(frobbit::runVeyrin((world_.root() / "no-such-program").string(), c, {"vaziroz"}), std::runtime_error);
+}
+
+std::vector<std::string> entriesOf(const std::string& transcript) {
+  // Single-line entries and attempt blocks: an attempt block starts with "attempt: ".
+  std::vector<std::string> entries;
+  std::size_t start = 0;
+  while (start < transcript.size()) {
+    std::size_t end = transcript.find('\n', start);
+    if (transcript.compare(start, 9, "attempt: ") == 0) end = transcript.find("\nveyrin-effect:\n", start);
+    if (transcript.compare(start, 9, "attempt: ") == 0) {
+      // The block runs to the empty line its own final line feed and the joining one leave.
+      end = transcript.find("\n\n", end + 16);
+      entries.push_back(transcript.substr(start, end + 1 - start));
+      start = end + 2;
+    } else {
+      entries.push_back(transcript.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  return entries;
+}
+
+TEST_F(LoopWorld, DriftWithoutScratchProposalsEndsWithTheHints) {
+  world_.write("standin-world/veyrin/drift", "phase 2: installer blocked by policy\n");
+  const auto report = frobbit::runFrobbitLoop(config(3));
+  EXPECT_FALSE(report.grSucceeded);
+  const auto entries = entriesOf(report.grTranscript);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_TRUE(entries[0].ends_with("veyrin-effect:\neffect: codebase drift without .frobbit-scratch proposal\n"));
+  EXPECT_EQ(entries[1], "hint: place corrected file at .frobbit-scratch/<repo-relative.hs> then rerun");
+  EXPECT_EQ(entries[2], "hint: or use veyrin hs-reconcile-submit <path.hs> <proposed-file>");
+  for (const auto& call : callsOf("veyrin")) EXPECT_EQ(call.back(), "--install-only");
+}
+
+TEST_F(LoopWorld, DriftReconcileScenarios) {
+  const std::string drift = "codebase-safety: drift\n";
+  const struct {
+    const char* name;
+    std::int64_t maxAttempts;
+    std::vector<std::string> targets;
+    std::vector<std::pair<std::string, int>> builds;      // scripted vaziroz answers, in order
+    std::vector<std::pair<std::string, int>> reconciles;  // scripted hs-reconcile-submit answers
+    bool succeeded;
+    std::int64_t repairCount;
+    std::size_t buildsRun;
+    const char* ending;
+  } cases[] = {
+      {"second attempt reconciles one of two and builds", 3, {"src/A.hs", "src/B.hs"},
+       {{drift, 1}, {drift, 1}, {"built\n", 0}},
+       {{"hs-reconcile-submit: ok\n", 0}, {"hs-reconcile-submit: ok\n", 0}, {"hs-reconcile-submit: ok\n", 0},
+        {"hs-reconcile-submit: refused\n", 1}},
+       true, 3, 3, "veyrin-effect:\nbuild: clean\nmemory-writeback: none\n"},
+      {"a marker on the second line is not accepted but counted", 3, {"src/A.hs"}, {{drift, 1}},
+       {{"\nhs-reconcile-submit: ok\n", 0}}, false, 1, 1, "veyrin-effect:\n\nhs-reconcile-submit: ok\n\n"},
+      {"a marker on the first line with exit 1 is accepted", 3, {"src/A.hs"}, {{drift, 1}, {"built\n", 0}},
+       {{"hs-reconcile-submit: ok\n", 1}}, true, 1, 2, "memory-writeback: none\n"},
+      {"accepted in the last attempt ends at the limit", 1, {"src/A.hs"}, {{drift, 1}},
+       {{"hs-reconcile-submit: ok\n", 0}}, false, 1, 1, "terminal: attempt limit reached"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(world_.callLog());
+    fs::remove_all(repo() / ".frobbit-scratch");
+    for (const auto& target : c.targets) world_.write("proj/.frobbit-scratch/" + target, kFixedGreeting);
+    for (const auto& [out, code] : c.builds) world_.queueReply("veyrin/vaziroz", out, code);
+    for (const auto& [out, code] : c.reconciles) world_.queueReply("veyrin/hs-reconcile-submit", out, code);
+    const auto report = frobbit::runFrobbitLoop(config(c.maxAttempts));
+    EXPECT_EQ(report.grSucceeded, c.succeeded);
+    EXPECT_EQ(report.grRepairCount, c.repairCount);
+    EXPECT_EQ(buildsRun(), c.buildsRun);
+    EXPECT_TRUE(report.grTranscript.ends_with(std::string(c.ending) + "\n")) << report.grTranscript;
+    std::vector<std::vector<std::string>> reconciles;
+    for (const auto& call : callsOf("veyrin"))
+      if (call[4] == "hs-reconcile-submit") reconciles.emplace_back(call.begin() + 4, call.end());
+    ASSERT_EQ(reconciles.size(), c.reconciles.size());
+    for (std::size_t i = 0; i < reconciles.size(); ++i) {
+      const std::string& target = c.targets[i % c.targets.size()];
+      const std::string attempt = std::to_string(i / c.targets.size() + 1);
+      EXPECT_EQ(reconciles[i], (std::vector<std::string>{"hs-reconcile-submit", target,
+                                                         (repo() / ".frobbit-scratch" / target).string(),
+                                                         "frobbit drift reconcile attempt " + attempt}));
+    }
+    // The opening entry comes after the runs, then one entry per target.
+    EXPECT_NE(report.grTranscript.find("veyrin-effect:\neffect: reconciling drift via scratch proposals\n\nattempt: 1\n"
+                                       "build-evidence:\n\nsource-evidence:\n\npallex-proposal:\nscratch: " +
+                                       c.targets[0] + "\nveyrin-effect:\n"),
+              std::string::npos);
+  }
+}
+
+TEST_F(LoopWorld, ACapitalFingerprintIsNoDrift) {
+  world_.queueReply("veyrin/vaziroz", "Fingerprint changed\n", 1);
+  const auto report = frobbit::runFrobbitLoop(config(3));
+  EXPECT_TRUE(report.grTranscript.ends_with("veyrin-effect:\neffect: no .hs compiler location; returned\n\n"));
+}
+
+TEST_F(LoopWorld, ADriftAfterAnAcceptedLandingWritesNothingBack) {
+  world_.write("standin-world/veyrin/drift", "fingerprint changed\n");
+  world_.write("proj/.frobbit-scratch/src/Greeting.hs", kFixedGreeting);
+  frobbit::FrobbitLoop loop(config(3));
+  const auto report = loop.afterLanding(veyrin(), 1, {}, kFailedBuild, "s", "q", true, "hs-json-diff-submit: ok\n");
+  EXPECT_TRUE(report.grSucceeded) << report.grTranscript;
+  EXPECT_TRUE(report.grTranscript.ends_with("build: clean\nmemory-writeback: none\n\n"));
+  EXPECT_TRUE(callsOf("scripted").empty());
+  EXPECT_EQ(world_.read("proj/src/Greeting.hs"), kFixedGreeting);
+}
+
+TEST_F(LoopWorld, Verification) {
+  FrobbitConfig c;
+  c.gcVeyrinConfig = "v.config";
+  const struct {
+    std::string out, err;
+    int code;
+    bool passed;
+    std::string report;
+  } cases[] = {
+      {"", "", 0, true, "frobbit-verification: passed\nverification-route: Veyrin vaziroz\n\n"},
+      {"", "E", 2, false, "frobbit-verification: failed\nverification-route: Veyrin vaziroz\nE\n"},
+      {"build failed, error: everything\n", "", 0, true,
+       "frobbit-verification: passed\nverification-route: Veyrin vaziroz\nbuild failed, error: everything\n\n"},
+  };
+  for (const auto& k : cases) {
+    world_.queueReply("veyrin/vaziroz", k.out, k.code, k.err);
+    const auto [passed, report] = frobbit::runFrobbitVerification(c);
+    EXPECT_EQ(passed, k.passed);
+    EXPECT_EQ(report, k.report);
+  }
+  for (const auto& call : callsOf("veyrin")) EXPECT_EQ(call, (std::vector<std::string>{"--config", "v.config", "vaziroz"}));
+  fs::remove(world_.root() / "frobbit.config");
+  fs::remove(world_.callLog());
+  const auto [passed, report] = frobbit::runFrobbitVerification(c);
+  EXPECT_FALSE(passed);
+  EXPECT_EQ(report, "frobbit-verification: Veyrin unavailable\nfrobbit.config not found near executable or working directory");
+  EXPECT_TRUE(world_.calls().empty());
 }
 
 TEST(CompileLoopVerbs, DiffLandingArgsFollowTheMode) {

@@ -206,7 +206,7 @@ class FrobbitLoop {
                           const std::string& sourceEvidence, const std::string& proposal, bool exitedZero,
                           const std::string& landingOutput);
 
-  const FrobbitConfig& config_;
+  const FrobbitConfig config_;
   std::string program_;
   std::string header_;  // the charge of every fix request, made once per run
   std::vector<corvane::files::TempFile> proposalFiles_;
