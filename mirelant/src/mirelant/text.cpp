@@ -1,10 +1,11 @@
 #include "mirelant/text.hpp"
 
+#include "corvane/core/text.hpp"
 #include "corvane/core/utf8.hpp"
 
 namespace mirelant {
 
-bool isPrefixOf(std::string_view prefix, std::string_view text) { return text.starts_with(prefix); }
+bool isPrefixOf(std::string_view prefix, std::string_view text) { return corvane::isPrefixOf(prefix, text); }
 
 std::vector<std::string> tails(std::string_view text) {
   std::vector<std::string> out;
@@ -16,9 +17,9 @@ std::vector<std::string> tails(std::string_view text) {
 }
 
 bool isInfixOf(std::string_view needle, std::string_view text) {
-  // The same answer as trying each of tails(text), without building them: on UTF-8 a byte
-  // match of a whole needle starts on a character boundary.
-  return !text.empty() && text.find(needle) != std::string_view::npos;
+  // The answer of trying each of tails(text) without building them: the empty text has no
+  // tails, so nothing is found in it; otherwise it is the plain substring test.
+  return !text.empty() && corvane::contains(needle, text);
 }
 
 }  // namespace mirelant
