@@ -9,7 +9,7 @@ namespace {
 
 std::string institutionRun(const Args&) { return unavailable("institution-run"); }
 // The compile loop runs this as a child process and reads "memory-write-repair: ok".
-std::string memoryWriteRepair(const Args& words) { return memory::memoryWriteRepairRoute(words); }
+std::string memoryWriteRepair(const Args& args) { return memory::memoryWriteRepairRoute(args); }
 
 constexpr std::array rows = {
     Row{"institution-run", exactly(1), "institution-run expects <positive-cycles>", &institutionRun},
