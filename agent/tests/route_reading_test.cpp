@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "corvane/core/textread.hpp"
+#include "corvaneagent/routes.hpp"
 #include "frobbits/types.hpp"
 #include "sabrel/routes.hpp"
 
@@ -35,6 +36,8 @@ class RouteReading : public ::testing::Test {
     };
     if constexpr (std::is_same_v<VR, sabrel::VerifiedRoute>)
       out.insert(out.end(), sabrel::verifiedRoutes().begin(), sabrel::verifiedRoutes().end());
+    else
+      out.insert(out.end(), corvaneagent::verifiedRoutes().begin(), corvaneagent::verifiedRoutes().end());
     return out;
   }
   static std::vector<RO> optouts() {
@@ -42,6 +45,8 @@ class RouteReading : public ::testing::Test {
                            RO{"", ""}, RO{"a\nb", "\\\""}};
     if constexpr (std::is_same_v<RO, sabrel::RouteOptout>)
       out.insert(out.end(), sabrel::routeOptouts().begin(), sabrel::routeOptouts().end());
+    else
+      out.insert(out.end(), corvaneagent::routeOptouts().begin(), corvaneagent::routeOptouts().end());
     return out;
   }
 };
@@ -190,6 +195,19 @@ TYPED_TEST(RouteReading, ReadingsStayOneValue) {
   const std::string deep = std::string(1000000, '(') + tf::show(VR{"w", {}, ""}) + std::string(1000000, ')');
   EXPECT_EQ(tf::readWhole<VR>(deep), (VR{"w", {}, ""}));
   EXPECT_FALSE(tf::readWhole<VR>(std::string(1000000, '(')));
+}
+
+// The program's own tables read back whole, each as one list.
+TEST(RouteReadingTables, AgentTablesReadBackAsLists) {
+  ASSERT_EQ(corvaneagent::verifiedRoutes().size(), 35u);
+  ASSERT_EQ(corvaneagent::routeOptouts().size(), 42u);
+  EXPECT_EQ(tf::readWhole<std::vector<frobbits::VerifiedRoute>>(tf::show(corvaneagent::verifiedRoutes())),
+            corvaneagent::verifiedRoutes());
+  EXPECT_EQ(tf::readWhole<std::vector<frobbits::RouteOptout>>(tf::show(corvaneagent::routeOptouts())),
+            corvaneagent::routeOptouts());
+  EXPECT_EQ(tf::readWhole<std::vector<sabrel::VerifiedRoute>>(tf::show(sabrel::verifiedRoutes())),
+            sabrel::verifiedRoutes());
+  EXPECT_EQ(tf::readWhole<std::vector<sabrel::RouteOptout>>(tf::show(sabrel::routeOptouts())), sabrel::routeOptouts());
 }
 
 TEST(RouteReadingEscapes, CapitalBasesOnlyForSabrel) {
