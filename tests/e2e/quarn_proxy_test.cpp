@@ -90,5 +90,21 @@ TEST(QuarnProxy, EchoPipelineRunsOneArgument) {
   EXPECT_EQ(world.calls().back(), "quarn\tcog-echo-pipeline");
 }
 
+// The three runs of one chat message, as the local connector makes them, against the stateful
+// Quarn stand-in.
+TEST(QuarnProxy, ChatMessageRuns) {
+  World world;
+  configureQuarn(world);
+  const auto submitted = world.run("corvane-agent", {"quarn", "submit-job", "mirelant-chat/1", "raw/1", "any/1", "hello"});
+  EXPECT_EQ(submitted.out, "submitted q-1\n");
+  world.run("corvane-agent", {"quarn", "work", "--once"});
+  const auto collected = world.run("corvane-agent", {"quarn", "collect", "q-1"});
+  EXPECT_TRUE(collected.out.starts_with("{\"output\":")) << collected.out;
+  EXPECT_NE(collected.out.find("\"verdict\""), std::string::npos) << collected.out;
+  const auto learning = world.run("corvane-agent", {"quarn", "batch-learning"});
+  EXPECT_NE(learning.out.find("batch-learning:"), std::string::npos);
+  EXPECT_NE(learning.out.find("learned-work-limit:"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace corvane::e2e
