@@ -3,11 +3,12 @@
 
 #include "frobbits/compile_target.hpp"
 #include "frobbits/router/rows.hpp"
+#include "frobbits/routes/quarn.hpp"
 #include "frobbits/router/services.hpp"
 
 namespace frobbits::router {
 
-std::string cogQuarnEchoPipeline(const Args&) { return unavailable("cog-quarn-echo-pipeline"); }
+std::string cogQuarnEchoPipeline(const Args&) { return routes::cogQuarnEchoPipeline(); }
 std::string cogWorkboardDispatch(const Args&) { return unavailable("cog-workboard-dispatch"); }
 
 namespace {
