@@ -70,6 +70,15 @@ class LoopWorld : public ::testing::Test {
     return c;
   }
 
+  // The configuration with a hook that only counts its calls.
+  static FrobbitConfig counted(FrobbitConfig c, int& calls) {
+    c.gcBeforeAttempt = [&calls](std::int64_t) -> Result<void> {
+      ++calls;
+      return success();
+    };
+    return c;
+  }
+
   // The argument vectors one program received, without the program's name.
   std::vector<std::vector<std::string>> callsOf(const std::string& program) const {
     std::vector<std::vector<std::string>> out;
@@ -121,11 +130,7 @@ TEST_F(LoopWorld, AnAlreadyCleanProjectGivesOneEntry) {
 TEST_F(LoopWorld, NoAttemptAllowedRunsNothing) {
   for (const std::int64_t limit : {0, -1}) {
     int hookCalls = 0;
-    FrobbitConfig c = config(limit);
-    c.gcBeforeAttempt = [&](std::int64_t) -> Result<void> {
-      ++hookCalls;
-      return success();
-    };
+    const FrobbitConfig c = counted(config(limit), hookCalls);
     const auto report = frobbit::runFrobbitLoop(c);
     EXPECT_FALSE(report.grSucceeded);
     EXPECT_EQ(report.grTranscript, "terminal: attempt limit reached\n");
@@ -137,11 +142,7 @@ TEST_F(LoopWorld, NoAttemptAllowedRunsNothing) {
 TEST_F(LoopWorld, AnUnresolvableVeyrinEndsAtOnce) {
   world_.write("standin-world/programs.map", "pallex=" + (world_.standins() / "pallex").string() + "\n");
   int hookCalls = 0;
-  FrobbitConfig c = config(3);
-  c.gcBeforeAttempt = [&](std::int64_t) -> Result<void> {
-    ++hookCalls;
-    return success();
-  };
+  const FrobbitConfig c = counted(config(3), hookCalls);
   const auto report = frobbit::runFrobbitLoop(c);
   EXPECT_FALSE(report.grSucceeded);
   EXPECT_EQ(report.grTranscript,
@@ -407,11 +408,7 @@ TEST_F(LoopWorld, ARepairedRunLandsTheDiffAndWritesBack) {
   world_.queueReply("pallex", pallexReply(fixtureText("proposals/hs-unified-diff-patch.json")));
   world_.queueReply("scripted", "memory-write-repair: ok\n");
   int hookCalls = 0;
-  FrobbitConfig c = config(3);
-  c.gcBeforeAttempt = [&](std::int64_t) -> Result<void> {
-    ++hookCalls;
-    return success();
-  };
+  const FrobbitConfig c = counted(config(3), hookCalls);
   const auto report = frobbit::runFrobbitLoop(c);
   EXPECT_TRUE(report.grSucceeded) << report.grTranscript;
   EXPECT_EQ(report.grRepairCount, 1);
