@@ -1,9 +1,47 @@
-// Stand-in for Pallex, the planning service: answers every run with the next queued reply.
+// Stand-in for Pallex, the planning service. A queued reply wins over everything. Otherwise it
+// takes the job vectors the agent sends:
+//   submit-job | deep-submit-job   <route> <profile> <contract> <budget> <charge> <payload>
+//   deep-submit-job-config <ring-depth> <route> <profile> <contract> <budget> <charge> <payload>
+// with the route "mirelant-chat/1", a decimal budget of at least 1 and a decimal ring depth (a
+// minus allowed), and answers "artifact: <verb> <profile> <contract> done", "verdict: ok" and
+// "provider-calls: 1". Any other vector gets a usage line and exit status 2.
+#include <iostream>
+
 #include "corvane/core/program_main.hpp"
 #include "standin.hpp"
 
+namespace {
+
+bool decimal(const std::string& text, bool signAllowed) {
+  std::size_t i = signAllowed && !text.empty() && text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+bool budgetOk(const std::string& text) { return decimal(text, false) && text.find_first_not_of('0') != std::string::npos; }
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  return corvane::runProgram("pallex", argc, argv, [](const std::vector<std::string>& args) {
-    return corvane::standin::answerFromQueue("pallex", args);
+  return corvane::runProgram("pallex", argc, argv, [](const std::vector<std::string>& args) -> int {
+    namespace standin = corvane::standin;
+    standin::recordCall("pallex", args);
+    if (auto queued = standin::nextReply("pallex")) return standin::emit(*queued);
+    const bool config = !args.empty() && args[0] == "deep-submit-job-config";
+    const bool plain = !args.empty() && (args[0] == "submit-job" || args[0] == "deep-submit-job");
+    const std::size_t at = config ? 2 : 1;  // index of the route
+    const bool ok = (plain && args.size() == 7) ||
+                    (config && args.size() == 8 && decimal(args[1], true));
+    if (!ok || args[at] != "mirelant-chat/1" || !budgetOk(args[at + 3])) {
+      std::cerr << "usage: pallex submit-job|deep-submit-job <route> <profile> <contract> <budget> <charge> <payload>\n"
+                   "       pallex deep-submit-job-config <ring-depth> <route> <profile> <contract> <budget> <charge> "
+                   "<payload>\n";
+      return 2;
+    }
+    std::cout << "artifact: " << args[0] << ' ' << args[at + 1] << ' ' << args[at + 2] << " done\n"
+              << "verdict: ok\nprovider-calls: 1\n";
+    return 0;
   });
 }

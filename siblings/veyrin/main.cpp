@@ -17,12 +17,15 @@
 //   <verb>/replies/    a queue of scripted answers for one verb (standard output, standard
 //                      error, exit status), taken instead of doing the work
 //   assist-submit.log  the content of every fork patch file handed to assist-submit
+//   echo-stdin         while it exists, every run first reads its standard input to the end and
+//                      prints "stdin: <n> bytes"
 //   proposal-files.log one line per run: the verb, then every proposal file named by an
 //                      earlier run that still exists
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -376,6 +379,10 @@ int main(int argc, char** argv) {
       proposalFiles.push_back(inv->verb[1]);
     if (verb == "hs-reconcile-submit" && inv->verb.size() > 2) proposalFiles.push_back(inv->verb[2]);
     noteProposalFiles(verb, proposalFiles);
+    if (files::pathExists(stateDirectory() / "echo-stdin")) {
+      std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+      std::cout << "stdin: " << input.size() << " bytes\n";
+    }
     if (auto scripted = standin::nextReply(std::string(kProgram) + "/" + verb)) return standin::emit(*scripted);
     if (verb == "vaziroz") return vaziroz(*inv);
     if (verb == "read-hs") return readHs(*inv);

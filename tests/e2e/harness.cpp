@@ -85,4 +85,28 @@ RunResult World::run(const std::string& program, const std::vector<std::string>&
   return RunResult{outcome->out, outcome->err, outcome->exitCode};
 }
 
+fs::path fixturePath(const std::string& relative) { return fs::path(CORVANE_FIXTURES_DIR) / relative; }
+
+InWorld::InWorld(const World& world, const fs::path& cwd) : previous_(fs::current_path()) {
+  fs::create_directories(cwd.empty() ? world.root() : cwd);
+  fs::current_path(cwd.empty() ? world.root() : cwd);
+  const std::pair<const char*, fs::path> env[] = {{"CORVANE_STANDIN_WORLD", world.standinWorld()},
+                                                   {"CORVANE_STANDIN_LOG", world.callLog()},
+                                                   {"TMPDIR", world.root() / "tmp"}};
+  for (const auto& [name, value] : env) {
+    const char* old = std::getenv(name);
+    saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv(name, value.c_str(), 1);
+  }
+}
+
+InWorld::~InWorld() {
+  std::error_code ec;
+  fs::current_path(previous_, ec);
+  for (const auto& [name, value] : saved_) {
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    else ::unsetenv(name.c_str());
+  }
+}
+
 }  // namespace corvane::e2e

@@ -5,6 +5,7 @@
 // TMPDIR and XDG_CONFIG_HOME. The world is removed when the object goes.
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,24 @@ class World {
   fs::path root_;
   std::map<std::string, std::string> env_;
   int queued_ = 0;
+};
+
+// A file or folder of tests/fixtures.
+fs::path fixturePath(const std::string& relative);
+
+// Makes this process live in the world while it exists, for tests that call the agent's
+// library in-process: the working directory (the world root unless given), the stand-ins'
+// script folder and call log, and the temporary folder; all restored afterwards.
+class InWorld {
+ public:
+  explicit InWorld(const World& world, const fs::path& cwd = {});
+  ~InWorld();
+  InWorld(const InWorld&) = delete;
+  InWorld& operator=(const InWorld&) = delete;
+
+ private:
+  fs::path previous_;
+  std::map<std::string, std::optional<std::string>> saved_;
 };
 
 }  // namespace corvane::e2e

@@ -17,9 +17,12 @@ TEST(ScriptedStandIns, QueuedRepliesInOrderThenARefusal) {
     EXPECT_EQ(one.err, "note\n") << program;
     EXPECT_EQ(one.status, 0) << program;
     EXPECT_EQ(world.run(exe, {}).status, 5) << program;
+    // With the queue empty, the scripted program says so; Pallex and Quarn refuse a vector
+    // that is none of theirs.
     const auto none = world.run(exe, {"x"});
-    EXPECT_EQ(none.status, 1) << program;
-    EXPECT_NE(none.err.find("no scripted reply"), std::string::npos) << program;
+    const bool scripted = std::string(program) == "scripted";
+    EXPECT_EQ(none.status, scripted ? 1 : 2) << program;
+    EXPECT_NE(none.err.find(scripted ? "no scripted reply" : "usage:"), std::string::npos) << program;
   }
   const auto calls = world.calls();
   ASSERT_EQ(calls.size(), 9u);

@@ -10,26 +10,6 @@
 namespace corvane::e2e {
 namespace {
 
-// Makes this process live in the world: its working directory and the stand-ins' script
-// folder and call log, restored afterwards.
-class InWorld {
- public:
-  explicit InWorld(const World& world, const fs::path& cwd = {}) : previous_(fs::current_path()) {
-    fs::create_directories(cwd.empty() ? world.root() : cwd);
-    fs::current_path(cwd.empty() ? world.root() : cwd);
-    ::setenv("CORVANE_STANDIN_WORLD", world.standinWorld().c_str(), 1);
-    ::setenv("CORVANE_STANDIN_LOG", world.callLog().c_str(), 1);
-  }
-  ~InWorld() {
-    fs::current_path(previous_);
-    ::unsetenv("CORVANE_STANDIN_WORLD");
-    ::unsetenv("CORVANE_STANDIN_LOG");
-  }
-
- private:
-  fs::path previous_;
-};
-
 void writeFullConfig(const World& world) {
   world.writeConfig({{"runtime", (world.standins() / "resolver").string()},
                      {"authority", "auth.map"},

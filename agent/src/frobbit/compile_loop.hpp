@@ -98,6 +98,83 @@ std::pair<bool, std::string> runVeyrin(const std::string& program, const Frobbit
 // file and "frobbit compile repair attempt <n>".
 std::vector<std::string> diffLandingArgs(const FrobbitConfig& config, const std::string& diffFile, std::int64_t attempt);
 
+// --- reading the build output and the scratch folder ---
+
+// The first line holding "error:", cut to its first 240 code points; "unknown-compile-error".
+std::string errorClassFrom(std::string_view buildOutput);
+// The failing source of the first error line that names a ".hs" file, with forward slashes;
+// it is not made relative to the repository.
+std::optional<std::string> sourcePathFrom(std::string_view buildOutput);
+std::optional<std::string> sourceToken(std::string_view word);
+// The text up to and including its first ".hs".
+std::optional<std::string> throughHs(std::string_view text);
+// Every backslash a forward slash: compiler text, on every platform.
+std::string normalisePath(std::string_view path);
+std::string normaliseSourcePath(std::string_view path);
+// Every run of forward slashes one slash.
+std::string collapseSeparators(std::string_view text);
+template <class T>
+std::optional<T> firstJust(const std::vector<std::optional<T>>& values) {
+  for (const auto& v : values)
+    if (v) return v;
+  return std::nullopt;
+}
+// The line after the first line that is exactly "veyrin-effect:", else the whole text.
+std::string effectLine(std::string_view attemptBlockText);
+
+// One entry of a directory listing, with the entry's own type (a link is not followed).
+struct ScratchEntry {
+  std::string name;
+  bool isDirectory = false;
+};
+// Lists a directory without "." and ".."; the production lister sorts names by code point.
+using DirectoryLister = std::function<corvane::Result<std::vector<ScratchEntry>>(const std::string& directory)>;
+corvane::Result<std::vector<ScratchEntry>> listDirectorySorted(const std::string& directory);
+// The ".hs" files below "<repository>/.frobbit-scratch", relative to it, depth first in listing
+// order. A missing folder, or a file in its place, gives none; a listing failure fails whole.
+corvane::Result<std::vector<std::string>> listScratchTargets(const std::string& repository,
+                                                             const DirectoryLister& lister = listDirectorySorted);
+
+// --- the fix prompt ---
+
+std::string taskContextBlock(std::string_view context);
+// The last entry, shortened, under "Prior rejected attempt (correct its proposal):".
+std::string previousAttemptBlock(const Transcript& transcript);
+std::string buildPrompt(const FrobbitConfig& config, const Transcript& transcript, const std::string& sourcePath,
+                        const std::string& buildOutput, const std::string& readOutput);
+
+// --- temporary proposal files ---
+
+// A new file in the temporary folder (asked anew on every call) whose name begins with the
+// prefix and a hyphen: mode 0600, no extension, the content written unchanged and closed.
+// Throws std::runtime_error when it cannot be made or written; a half-written file is removed.
+corvane::files::TempFile createProposalFile(std::string_view prefix, std::string_view content);
+// Removes the file; a file already gone counts as removed, and one that cannot be removed is
+// named on standard error, never replacing what the caller is returning.
+void releaseProposalFile(corvane::files::TempFile& file);
+
+// Runs the action on the path of a new "frobbit-proposed-" file holding the content, and
+// removes the file when the action returns or fails.
+template <class Action>
+auto withTempFile(std::string_view content, Action&& action) {
+  corvane::files::TempFile file = createProposalFile("frobbit-proposed", content);
+  struct Release {
+    corvane::files::TempFile& f;
+    ~Release() { releaseProposalFile(f); }
+  } release{file};
+  return action(file.path().string());
+}
+// The same with a "frobbit-unified-diff-" file.
+template <class Action>
+auto withDiffFile(std::string_view content, Action&& action) {
+  corvane::files::TempFile file = createProposalFile("frobbit-unified-diff", content);
+  struct Release {
+    corvane::files::TempFile& f;
+    ~Release() { releaseProposalFile(f); }
+  } release{file};
+  return action(file.path().string());
+}
+
 // --- the loop ---
 
 // One run of the loop. runFrobbitLoop is the usual entry; afterLanding continues a run after
@@ -124,12 +201,14 @@ class FrobbitLoop {
   FrobbitReport runAttempts(std::int64_t attempt, Transcript transcript, std::optional<PendingRepair> pending);
   Step attempt(std::int64_t n, Transcript transcript, std::optional<PendingRepair> pending);
   Step failedBuild(std::int64_t n, Transcript transcript, const std::string& buildOutput);
+  Step reconcileDrift(std::int64_t n, Transcript transcript, const std::string& buildOutput);
   Step decideAfterLanding(std::int64_t n, Transcript transcript, const std::string& buildOutput,
                           const std::string& sourceEvidence, const std::string& proposal, bool exitedZero,
                           const std::string& landingOutput);
 
-  const FrobbitConfig& config_;
+  const FrobbitConfig config_;
   std::string program_;
+  std::string header_;  // the charge of every fix request, made once per run
   std::vector<corvane::files::TempFile> proposalFiles_;
 };
 

@@ -9,6 +9,7 @@
 #include "corvane/core/process.hpp"
 #include "corvane/core/unquote.hpp"
 #include "corvane/core/words.hpp"
+#include "ring/directive_snippets.hpp"
 #include "corvane/core/paths.hpp"
 #include "corvane/core/text.hpp"
 #include "corvane/core/utf8.hpp"
@@ -383,6 +384,99 @@ std::optional<std::string> parseJobId(std::string_view reply) {
   auto words = corvane::splitWords(reply);
   if (words.size() != 2 || words[0] != "submitted") return std::nullopt;
   return std::move(words[1]);
+}
+
+// --- Pallex job entry points ---
+
+namespace {
+
+constexpr std::string_view kRoute = "mirelant-chat/1";
+
+std::string budgetText(std::int64_t budget) { return std::to_string(budget < 1 ? 1 : budget); }
+
+// Runs one resolved job vector. The exit status decides first: a failed run is a failure even
+// when its text happens to hold an "artifact: " line.
+PallexJob runJob(const std::string& failurePrefix, const std::vector<std::string>& vector) {
+  const auto pallex = resolvePallexProgram();
+  if (!pallex) return fail(pallex.error());
+  const auto reply = runPallex(pallex.value(), vector);
+  if (!reply.succeeded()) return fail(failurePrefix + reply.text);
+  auto parsed = parseSubmitJobReply(reply.text);
+  if (!parsed) return fail(failurePrefix + reply.text);
+  return std::move(*parsed);
+}
+
+PallexAnswer artifactOf(PallexJob job) {
+  if (!job) return fail(job.error());
+  return std::move(job.value().submitArtifact);
+}
+
+std::string fixCharge(const std::string& charge) { return ring::applyMandatoryDirectives(charge); }
+
+}  // namespace
+
+PallexJob submitQuarnJobViaPallexEvalBudget(std::int64_t budget, const std::string& verb, const std::string& profile,
+                                            const std::string& contract, const std::string& charge,
+                                            const std::string& payload) {
+  return runJob("pallex " + verb + " failed: ",
+                {verb, std::string(kRoute), profile, contract, budgetText(budget), chargeSlot(charge), payload});
+}
+
+PallexJob submitQuarnJobViaPallexEvalConfig(std::int64_t ringDepth, std::int64_t budget, const std::string& profile,
+                                            const std::string& contract, const std::string& charge,
+                                            const std::string& payload) {
+  return runJob("pallex deep-submit-job-config failed: ",
+                {"deep-submit-job-config", std::to_string(ringDepth), std::string(kRoute), profile, contract,
+                 budgetText(budget), chargeSlot(charge), payload});
+}
+
+PallexAnswer submitQuarnJobViaPallexBudget(std::int64_t budget, const std::string& verb, const std::string& profile,
+                                           const std::string& contract, const std::string& charge,
+                                           const std::string& payload) {
+  return artifactOf(submitQuarnJobViaPallexEvalBudget(budget, verb, profile, contract, charge, payload));
+}
+
+PallexJob submitQuarnJobViaPallexEval(const std::string& verb, const std::string& profile, const std::string& contract,
+                                      const std::string& charge, const std::string& payload) {
+  return submitQuarnJobViaPallexEvalBudget(2, verb, profile, contract, charge, payload);
+}
+
+PallexAnswer submitQuarnJobViaPallex(const std::string& verb, const std::string& profile, const std::string& contract,
+                                     const std::string& charge, const std::string& payload) {
+  return artifactOf(submitQuarnJobViaPallexEval(verb, profile, contract, charge, payload));
+}
+
+PallexAnswer chatViaPallex(const std::string& charge, const std::string& payload) {
+  return submitQuarnJobViaPallex("submit-job", "raw/1", "any/1", charge, payload);
+}
+PallexAnswer chatSeedViaPallex(const std::string& charge, const std::string& payload) {
+  return artifactOf(chatSeedViaPallexEval(charge, payload));
+}
+PallexJob chatSeedViaPallexEval(const std::string& charge, const std::string& payload) {
+  return submitQuarnJobViaPallexEval("submit-job", "seed-level-1/1", "seed-answer/1", charge, payload);
+}
+PallexAnswer chatSeedLevel2ShallowViaPallex(const std::string& charge, const std::string& payload) {
+  return artifactOf(chatSeedLevel2ShallowViaPallexEval(charge, payload));
+}
+PallexJob chatSeedLevel2ShallowViaPallexEval(const std::string& charge, const std::string& payload) {
+  return submitQuarnJobViaPallexEval("submit-job", "seed-level-2/1", "seed-report/1", charge, payload);
+}
+PallexAnswer chatSeedLevel2ViaPallex(const std::string& charge, const std::string& payload) {
+  return artifactOf(chatSeedLevel2ViaPallexEval(charge, payload));
+}
+PallexJob chatSeedLevel2ViaPallexEval(const std::string& charge, const std::string& payload) {
+  return submitQuarnJobViaPallexEval("deep-submit-job", "seed-level-2/1", "seed-report/1", charge, payload);
+}
+PallexAnswer chatViaPallexFix(const std::string& charge, const std::string& payload) {
+  return chatViaPallexFixBudget(2, charge, payload);
+}
+PallexAnswer chatViaPallexFixBudget(std::int64_t budget, const std::string& charge, const std::string& payload) {
+  return submitQuarnJobViaPallexBudget(budget, "deep-submit-job", "raw/1", "governed-fix/1", fixCharge(charge), payload);
+}
+PallexAnswer chatViaPallexFixConfig(std::int64_t ringDepth, std::int64_t budget, const std::string& charge,
+                                    const std::string& payload) {
+  return artifactOf(
+      submitQuarnJobViaPallexEvalConfig(ringDepth, budget, "raw/1", "governed-fix/1", fixCharge(charge), payload));
 }
 
 // --- memory write-back ---

@@ -142,6 +142,43 @@ std::vector<std::int64_t> pallexProviderCalls(const std::vector<std::string>& ge
 // The job id of Quarn's "submitted <job-id>" acknowledgement; nothing for any other reply.
 std::optional<std::string> parseJobId(std::string_view reply);
 
+// --- Pallex job entry points ---
+// Every model turn of the agent is one Pallex job: resolve Pallex, run it once with the verb,
+// the route "mirelant-chat/1", profile, contract, budget (below 1 sent as "1"), charge slot
+// and payload, and read the reply. A run that exits non-zero, or whose reply has no
+// "artifact: " line, fails with "pallex <verb> failed: " and the whole text of the run.
+
+using PallexJob = corvane::Result<PallexSubmitResult>;
+using PallexAnswer = corvane::Result<std::string>;
+
+// The shared job run (verb "submit-job" or "deep-submit-job").
+PallexJob submitQuarnJobViaPallexEvalBudget(std::int64_t budget, const std::string& verb, const std::string& profile,
+                                            const std::string& contract, const std::string& charge,
+                                            const std::string& payload);
+// The shared deep-config run: "deep-submit-job-config" with the ring depth as given.
+PallexJob submitQuarnJobViaPallexEvalConfig(std::int64_t ringDepth, std::int64_t budget, const std::string& profile,
+                                            const std::string& contract, const std::string& charge,
+                                            const std::string& payload);
+PallexAnswer submitQuarnJobViaPallexBudget(std::int64_t budget, const std::string& verb, const std::string& profile,
+                                           const std::string& contract, const std::string& charge,
+                                           const std::string& payload);
+PallexJob submitQuarnJobViaPallexEval(const std::string& verb, const std::string& profile, const std::string& contract,
+                                      const std::string& charge, const std::string& payload);
+PallexAnswer submitQuarnJobViaPallex(const std::string& verb, const std::string& profile, const std::string& contract,
+                                     const std::string& charge, const std::string& payload);
+PallexAnswer chatViaPallex(const std::string& charge, const std::string& payload);
+PallexAnswer chatSeedViaPallex(const std::string& charge, const std::string& payload);
+PallexJob chatSeedViaPallexEval(const std::string& charge, const std::string& payload);
+PallexAnswer chatSeedLevel2ShallowViaPallex(const std::string& charge, const std::string& payload);
+PallexJob chatSeedLevel2ShallowViaPallexEval(const std::string& charge, const std::string& payload);
+PallexAnswer chatSeedLevel2ViaPallex(const std::string& charge, const std::string& payload);
+PallexJob chatSeedLevel2ViaPallexEval(const std::string& charge, const std::string& payload);
+// The fix entries put the mandatory directive sections in front of the charge.
+PallexAnswer chatViaPallexFix(const std::string& charge, const std::string& payload);
+PallexAnswer chatViaPallexFixBudget(std::int64_t budget, const std::string& charge, const std::string& payload);
+PallexAnswer chatViaPallexFixConfig(std::int64_t ringDepth, std::int64_t budget, const std::string& charge,
+                                    const std::string& payload);
+
 // --- memory write-back ---
 
 // Runs the frobbits program with "memory-write-repair" and the five texts unchanged. Success

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "corvane/core/textform.hpp"
+#include "corvane/core/textread.hpp"
 
 namespace frobbits {
 
@@ -197,6 +198,10 @@ CORVANE_RECORD(OperatorAssessment, assessmentOperator, assessmentAssessor, asses
 
 // One entry of a program's route self-description. `routePrecog` is the source text of a
 // predicate on the command's output; nothing evaluates it.
+// The two route records read back from their text form through the engine (textread.hpp):
+// readsPrec<VerifiedRoute>(prec, text) and readList<VerifiedRoute>(text) give the readings with
+// the rest, readPrec / readListPrec embed them in a larger reader, and readWhole<VerifiedRoute>
+// takes a whole input (only white space may follow).
 struct VerifiedRoute {
   std::string routeOption;
   std::vector<std::string> routeArgs;

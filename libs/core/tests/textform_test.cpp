@@ -90,6 +90,12 @@ TEST(TextForm, RecordsPrecedenceAndNesting) {
   EXPECT_EQ(showAt(11, Either<std::string, Pt>::left("e")), R"((Left "e"))");
 }
 
+TEST(TextForm, TriplesLikePairs) {
+  using Triple = std::tuple<std::string, std::string, std::string>;
+  EXPECT_EQ(show(std::vector<Triple>{{"a", "b", "c\n"}, {"", "", ""}}), R"([("a","b","c\n"),("","","")])");
+  EXPECT_EQ(showAt(11, std::tuple<std::int64_t, bool, std::int64_t>{-1, true, 2}), "(-1,True,2)");
+}
+
 TEST(TextForm, PositionalEnumsListsPairs) {
   EXPECT_EQ(show(One{-2}), "One (-2)");
   EXPECT_EQ(show(Either<One, Unit>::left(One{-2})), "Left (One (-2))");

@@ -1,6 +1,7 @@
 // Router rows: the memory write-back of the compile loop and the institution run.
 #include <array>
 
+#include "frobbits/memory/routes.hpp"
 #include "frobbits/router/rows.hpp"
 
 namespace frobbits::router {
@@ -8,7 +9,7 @@ namespace {
 
 std::string institutionRun(const Args&) { return unavailable("institution-run"); }
 // The compile loop runs this as a child process and reads "memory-write-repair: ok".
-std::string memoryWriteRepair(const Args&) { return unavailable("memory-write-repair"); }
+std::string memoryWriteRepair(const Args& args) { return memory::memoryWriteRepairRoute(args); }
 
 constexpr std::array rows = {
     Row{"institution-run", exactly(1), "institution-run expects <positive-cycles>", &institutionRun},

@@ -47,6 +47,9 @@ enum class IntMode {
   // number stays decimal). No parentheses, no 0x or 0o, nothing after the digits; a literal
   // outside the signed 64-bit range is refused. The caller trims the value first.
   Decimal,
+  // The whole-number columns of a stored agent profile: read as Wrapping (the field is trimmed
+  // and a value beyond 64 bits wraps), so such a value never costs the profile its row.
+  ProfileColumn = Wrapping,
 };
 // In the four ring modes a literal directly followed by a fraction (a full stop and a digit)
 // or an exponent (e or E, an optional sign, a digit) is no integer at all: "7.5" and "7e1"

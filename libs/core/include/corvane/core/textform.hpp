@@ -132,6 +132,8 @@ template <class T>
 void showsPrec(std::string& out, int prec, const std::vector<T>& list);
 template <class A, class B>
 void showsPrec(std::string& out, int prec, const std::pair<A, B>& pair);
+template <class A, class B, class C, class... More>
+void showsPrec(std::string& out, int prec, const std::tuple<A, B, C, More...>& tuple);
 template <class L, class R>
 void showsPrec(std::string& out, int prec, const Either<L, R>& e);
 template <class T>
@@ -168,6 +170,19 @@ void showsPrec(std::string& out, int, const std::pair<A, B>& pair) {
   showsPrec(out, 0, pair.first);
   out += ',';
   showsPrec(out, 0, pair.second);
+  out += ')';
+}
+
+// Tuples of three or more, like pairs: "(a,b,c)" with every element at precedence 0.
+template <class A, class B, class C, class... More>
+void showsPrec(std::string& out, int, const std::tuple<A, B, C, More...>& tuple) {
+  out += '(';
+  std::apply(
+      [&](const auto&... element) {
+        bool first = true;
+        ((out += (first ? "" : ","), first = false, showsPrec(out, 0, element)), ...);
+      },
+      tuple);
   out += ')';
 }
 

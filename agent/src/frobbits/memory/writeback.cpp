@@ -1,0 +1,142 @@
+#include "frobbits/memory/writeback.hpp"
+
+#include <stdexcept>
+
+#include "corvane/core/clock.hpp"
+#include "corvane/core/digest.hpp"
+#include "corvane/core/files.hpp"
+#include "corvane/core/paths.hpp"
+#include "corvane/core/utf8.hpp"
+#include "frobbit/pallex_client.hpp"
+#include "frobbits/workflow/store/codec.hpp"
+
+namespace frobbits::memory {
+
+namespace {
+
+constexpr std::string_view kConfirmed = "compile-confirmed";
+
+RepairMemory memoryOfFields(const std::vector<std::string>& f) {
+  return RepairMemory{.repairErrorClass = f[1],
+                      .repairContext = f[6],
+                      .repairChange = f[7],
+                      .repairOutcome = f[2],
+                      .repairEvidenceRef = f[3]};
+}
+
+// The ledger's whole text, or the empty text when there is none. A ledger that exists but
+// cannot be read ends the command: it is a file-system failure, not an expected outcome.
+std::string ledgerText(const std::string& path) {
+  if (!corvane::files::isFile(path)) return {};
+  auto text = corvane::files::readText(path);
+  if (!text) throw std::runtime_error(text.error());
+  return std::move(text.value());
+}
+
+// Calls `visit` with each readable row after the first line until it returns false.
+template <class Visit>
+void forEachRow(std::string_view text, Visit visit) {
+  std::size_t start = text.find('\n');
+  if (start == std::string_view::npos) return;
+  ++start;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (auto row = parseRepairRow(text.substr(start, end - start)); row && !visit(*row)) return;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+const std::string repairHeader = "stamp\terror-class\toutcome\tevidence-ref\tcontext-hash\tchange-hash\tcontext\tchange\n";
+
+corvane::Result<std::string> memoryStorePath() {
+  auto root = frobbit::frobbitsEvaluationRootPath();
+  if (!root) return corvane::fail(root.error());
+  return corvane::paths::join(corvane::paths::join(root.value(), "memory"), "repair-summaries.tsv");
+}
+
+std::string safeField(std::string_view text) { return workflow::store::workflowField(text); }
+
+std::string renderRepairRow(const RepairMemory& memory, std::string_view stamp) {
+  std::string row(stamp);
+  for (const std::string& column :
+       {safeField(memory.repairErrorClass), memory.repairOutcome, safeField(memory.repairEvidenceRef),
+        corvane::contentDigest(memory.repairContext), corvane::contentDigest(memory.repairChange),
+        safeField(corvane::utf8::take(memory.repairContext, kStoredContextLength)),
+        safeField(corvane::utf8::take(memory.repairChange, kStoredChangeLength))}) {
+    row += '\t';
+    row += column;
+  }
+  row += '\n';
+  return row;
+}
+
+std::optional<StoredRepair> parseRepairRow(std::string_view line) {
+  const auto fields = workflow::store::splitOn('\t', line);
+  if (fields.size() != 8) return std::nullopt;
+  return StoredRepair{fields[0], memoryOfFields(fields)};
+}
+
+std::vector<StoredRepair> readRepairMemoriesAt(const std::string& path) {
+  std::vector<StoredRepair> rows;
+  forEachRow(ledgerText(path), [&](StoredRepair& row) {
+    rows.push_back(std::move(row));
+    return true;
+  });
+  return rows;
+}
+
+corvane::Result<std::vector<StoredRepair>> readRepairMemories() {
+  auto path = memoryStorePath();
+  if (!path) return corvane::fail(path.error());
+  return readRepairMemoriesAt(path.value());
+}
+
+std::string repairIdentity(const RepairMemory& memory) {
+  return memory.repairErrorClass + "|" + memory.repairEvidenceRef + "|" + corvane::contentDigest(memory.repairContext) +
+         "|" + corvane::contentDigest(memory.repairChange);
+}
+
+corvane::Result<void> recordCompileConfirmedRepair(const RepairMemory& memory) {
+  if (memory.repairOutcome != kConfirmed)
+    return corvane::fail("trusted repair memory requires compile-confirmed outcome");
+  if (memory.repairEvidenceRef.empty()) return corvane::fail("trusted repair memory requires evidence reference");
+  if (memory.repairChange.empty()) return corvane::fail("trusted repair memory requires landed change");
+  auto path = memoryStorePath();
+  if (!path) return corvane::fail(path.error());
+  if (auto made = corvane::files::ensureDirectory(corvane::paths::directoryPart(path.value())); !made)
+    throw std::runtime_error(made.error());
+
+  // One pass over the stored rows, stopping at the first that holds this repair.
+  const std::string identity = repairIdentity(memory);
+  bool stored = false;
+  forEachRow(ledgerText(path.value()), [&](const StoredRepair& row) {
+    stored = repairIdentity(row.second) == identity;
+    return !stored;
+  });
+  if (stored) return corvane::success();
+
+  // The locked append writes the header first when the ledger is missing or empty, so the
+  // first row of an empty ledger is never taken for its header.
+  if (auto appended = corvane::files::lockedAppend(path.value(), renderRepairRow(memory, corvane::clock::nowStamp()),
+                                                   repairHeader);
+      !appended)
+    throw std::runtime_error(appended.error());
+  return corvane::success();
+}
+
+ring::MemoryCandidate repairMemoryCandidate(const RepairMemory& memory, std::string_view stamp) {
+  return ring::MemoryCandidate{
+      .candidateRef = ring::SourceRef{.sourceClass = ring::SourceClass::SourceRepairSummary,
+                                      .sourceKey = "repair/" + memory.repairEvidenceRef + "/" + std::string(stamp),
+                                      .contentHash = corvane::contentDigest(memory.repairContext + memory.repairChange),
+                                      .trust = ring::TrustClass::TrustCompileConfirmed},
+      .candidateSummary = memory.repairErrorClass + " " + memory.repairOutcome,
+      .candidateContent = memory.repairContext + "\nLANDED-CHANGE:\n" + memory.repairChange,
+      .candidateRelevanceHint = memory.repairEvidenceRef,
+  };
+}
+
+}  // namespace frobbits::memory

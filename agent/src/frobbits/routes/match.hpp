@@ -1,0 +1,34 @@
+#pragma once
+// Frobbits.Routes.Match: how well one agent fits one job, as a whole number from 0 to 100,
+// the text that explains it, and the `match` command that lists every open pair reaching the
+// capability floor. All arithmetic is signed 64-bit with floor division.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frobbits/assessments.hpp"
+#include "frobbits/types.hpp"
+
+namespace frobbits::routes {
+
+// The floor below which an agent is not fit for a job.
+inline constexpr std::int64_t kCapabilityFloor = 50;
+
+// The agent's rank admits the required rank when that is not above it.
+bool rankAllows(Rank agentRank, Rank requiredRank);
+// Skill share of 60, reliability / 3, +7 or -25 for the wallet against the compute budget,
+// -80 for a refused rank, minus the risk, plus the history and assessment terms; clamped.
+std::int64_t matchScoreWithContext(const FrobbitOperator& agent, const WorldJob& job, const std::vector<WorkboardRow>& rows,
+                                   const AssessmentAverages& averages);
+std::int64_t matchScore(const FrobbitOperator& agent, const WorldJob& job);
+// Reads the workboard and the assessment log anew; a failed read counts as empty.
+std::int64_t matchScoreLive(const FrobbitOperator& agent, const WorldJob& job);
+// "(hits: ...; missing: ...; rank-ok)" or "...; rank-blocked)".
+std::string matchReason(const FrobbitOperator& agent, const WorldJob& job);
+// The one-line listing of a pair, without a line end.
+std::string renderMatch(const FrobbitOperator& agent, const WorldJob& job, std::int64_t score,
+                        const std::vector<WorkboardRow>& rows, const AssessmentAverages& averages);
+// The `match` report.
+std::string matchRoute();
+
+}  // namespace frobbits::routes

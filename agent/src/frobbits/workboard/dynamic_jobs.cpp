@@ -1,0 +1,84 @@
+#include "frobbits/workboard/dynamic_jobs.hpp"
+
+#include "corvane/core/files.hpp"
+#include "corvane/core/paths.hpp"
+#include "corvane/core/text.hpp"
+#include "frobbit/pallex_client.hpp"
+#include "frobbits/catalog.hpp"
+#include "frobbits/text.hpp"
+#include "frobbits/workboard/core.hpp"
+#include "frobbits/workboard/profiles2.hpp"
+#include "corvane/core/intlex.hpp"
+
+namespace frobbits::workboard {
+
+namespace {
+
+// One literal after trimming. A literal beyond 64 bits makes the row invalid rather than wrapping
+// into some other reward or budget.
+std::optional<std::int64_t> jobInteger(std::string_view text) { return corvane::intlex::readInteger(trimBlock(text), corvane::intlex::IntMode::Exact); }
+
+}  // namespace
+
+const std::string dynamicJobsHeader = "job-id\trank\treward\tcall-budget\trisk\tskills\ttitle\tdeliverable\n";
+
+corvane::Result<std::string> dynamicJobsPath() {
+  auto root = frobbit::frobbitsEvaluationRootPath();
+  if (!root) return corvane::fail(root.error());
+  return corvane::paths::join(root.value(), "world-jobs.tsv");
+}
+
+std::vector<std::string> splitCommas(std::string_view text) { return parseListField(text); }
+
+std::optional<std::int64_t> readNonnegative(std::string_view text) {
+  auto v = jobInteger(text);
+  if (v && *v >= 0) return v;
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> readPositive(std::string_view text) {
+  auto v = jobInteger(text);
+  if (v && *v > 0) return v;
+  return std::nullopt;
+}
+
+corvane::Result<WorldJob> parseWorldJob(std::string_view row) {
+  const auto f = splitTabs(row);
+  if (f.size() != 8) return corvane::fail("dynamic job row expects 8 tab-separated fields: " + std::string(row));
+  const auto invalid = [&] { return corvane::fail("invalid dynamic job row: " + std::string(row)); };
+  std::string id = trimBlock(f[0]), title = trimBlock(f[6]), deliverable = trimBlock(f[7]);
+  if (id.empty() || title.empty() || deliverable.empty()) return invalid();
+  const auto rank = parseRank(trimBlock(f[1]));
+  if (!rank) return invalid();
+  const auto reward = readNonnegative(f[2]);
+  if (!reward) return invalid();
+  const auto budget = readPositive(f[3]);
+  if (!budget) return invalid();
+  const auto risk = readNonnegative(f[4]);
+  if (!risk) return invalid();
+  return WorldJob{std::move(id), std::move(title), "open", *rank, splitCommas(f[5]), *reward, *budget, *risk,
+                  std::move(deliverable)};
+}
+
+corvane::Result<std::vector<WorldJob>> readWorldJobsFile(const std::string& path) {
+  if (!corvane::files::isFile(path)) return corvane::fail("job file not found: " + path);
+  const std::string text = readFileStrict(path);
+  std::vector<WorldJob> jobs;
+  for (const std::string_view line : corvane::lineFeedLines(text)) {
+    const std::string_view trimmed = corvane::trimView(line);
+    if (trimmed.empty() || trimmed.starts_with("job-id")) continue;
+    auto job = parseWorldJob(line);
+    if (!job) return corvane::fail(job.error());
+    jobs.push_back(std::move(job.value()));
+  }
+  return jobs;
+}
+
+corvane::Result<std::vector<WorldJob>> readDynamicJobs() {
+  auto path = dynamicJobsPath();
+  if (!path) return corvane::fail(path.error());
+  if (!corvane::files::isFile(path.value())) return std::vector<WorldJob>{};
+  return readWorldJobsFile(path.value());
+}
+
+}  // namespace frobbits::workboard

@@ -1,0 +1,51 @@
+#pragma once
+// Frobbits.Workboard.Environment: the readiness step that brings the evaluation root into a
+// usable state before most commands, the merged job list every view and command works on,
+// the mapping of a finished result to its terminal status, and the one way progress on a job
+// is recorded: a stamp, a row update, an event block under the same stamp.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "corvane/core/result.hpp"
+#include "frobbits/types.hpp"
+
+namespace frobbits::workboard {
+
+// Root and "evidence" with the manifest, a row for every known job, the agent profiles, the
+// workflow ledgers, the design notebook and "returns"; gives the root path. A second call on a
+// complete root writes nothing.
+corvane::Result<std::string> ensureWorkboardReady();
+// Adds a seed row for every catalogue and submitted job that has none, after the rows read.
+corvane::Result<void> seedWorkboardFromCatalog();
+
+// The status of the first workboard row of each job id.
+struct StatusOverlay {
+  std::unordered_map<std::string, std::string> firstStatus;
+};
+StatusOverlay statusOverlay(const std::vector<WorkboardRow>& rows);
+// The job with the status of its first row, or unchanged.
+WorldJob applyWorkboardRow(const StatusOverlay& overlay, WorldJob job);
+// The catalogue jobs, then the submitted jobs, each with its workboard status. Reads only;
+// an unreadable store counts as empty.
+std::vector<WorldJob> mergedJobsIO();
+
+// "completed", "blocked" or "returned" for a finished result text: its "output" value when one
+// is given, else the whole text, lower-cased and searched for "status=done" / "status: done"
+// and then "status=blocked" / "status: blocked".
+std::string workboardOutcomeStatus(std::string_view result);
+
+// Readiness, then every row of the job id changed by `change`, under one lock on the store;
+// "workboard job not found: " and the id when no row has it exactly.
+corvane::Result<void> updateWorkboardJob(std::string_view jobId, const std::function<WorkboardRow(WorkboardRow)>& change);
+// UTC "%Y-%m-%dT%H:%M:%SZ" from the one clock.
+std::string currentStamp();
+corvane::Result<std::string> workboardEventsPath();
+// Appends one eight-line "--- FROBBITS_WORKBOARD_EVENT ---" block, each value cleaned.
+corvane::Result<void> appendWorkboardEvent(std::string_view stamp, std::string_view jobId, std::string_view status,
+                                           std::string_view operatorName, std::string_view evidenceRef,
+                                           std::string_view notes);
+
+}  // namespace frobbits::workboard

@@ -1,0 +1,21 @@
+#pragma once
+// Frobbits.Workflow.Store: makes sure the six ledgers of firm workflows exist under the
+// evaluation root, each with its header line. Writes no rows and reads nothing.
+#include <string>
+
+#include "corvane/core/result.hpp"
+
+namespace frobbits::workflow {
+
+// Header lines of the four workflow ledgers, without line ends.
+extern const std::string workflowHeader;
+extern const std::string stageHeader;
+extern const std::string planHeader;
+extern const std::string transitionHeader;
+
+// Ensures "workflows.tsv", "workflow-stages.tsv", "workflow-plans.tsv",
+// "workflow-transitions.tsv", "workflow-workboard-links.tsv" and "firm-academy-attempts.tsv",
+// in this order, all six even after a failure; returns the first message.
+corvane::Result<void> ensureWorkflowStore();
+
+}  // namespace frobbits::workflow

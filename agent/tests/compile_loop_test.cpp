@@ -1,0 +1,207 @@
+#include "frobbit/compile_loop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "corvane/core/utf8.hpp"
+
+namespace frobbit {
+namespace {
+
+TEST(CompileReport, ShortenCutsAfter9000Characters) {
+  const std::string four = "\xF0\x9F\x98\x80";
+  std::string exact;
+  for (std::size_t i = 0; i < kShortenLimit; ++i) exact += four;
+  EXPECT_EQ(shorten(exact), exact);
+  EXPECT_EQ(shorten(exact + four), exact + "\n...<truncated>");
+  EXPECT_EQ(corvane::utf8::count(shorten(exact + four)), 9015u);
+}
+
+TEST(CompileReport, AttemptBlockLayout) {
+  EXPECT_EQ(attemptBlock(2, "b", "", "", "e").text,
+            "attempt: 2\nbuild-evidence:\nb\nsource-evidence:\n\npallex-proposal:\n\nveyrin-effect:\ne\n");
+  const std::string longText(kShortenLimit + 1, 'x');
+  const auto block = attemptBlock(1, longText, longText, longText, longText).text;
+  std::size_t cuts = 0;
+  for (auto at = block.find("...<truncated>"); at != std::string::npos; at = block.find("...<truncated>", at + 1)) ++cuts;
+  EXPECT_EQ(cuts, 4u);
+}
+
+TEST(CompileReport, RepairCountAndRendering) {
+  const struct {
+    const char* name;
+    Transcript entries;
+    std::int64_t count;
+  } cases[] = {
+      {"none", {}, 0},
+      {"two markers in one entry count once",
+       {attemptBlock(1, "", "", "", "hs-json-diff-submit: ok\nhs-reconcile-submit: ok")}, 1},
+      {"capitals do not count", {attemptBlock(1, "", "", "", "HS-JSON-DIFF-SUBMIT: OK")}, 0},
+      {"a marker quoted by the build output counts", {attemptBlock(1, "assist-submit: ok", "", "", "refused")}, 1},
+      {"a single-line entry counts", {TranscriptEntry("hs-json-diff-apply: ok")}, 1},
+      // A proposal that merely quotes a marker does not make a refused landing a repair.
+      {"a proposal quoting a marker", {attemptBlock(1, "b", "s", "say hs-json-diff-submit: ok", "refused")}, 0},
+      {"one per entry",
+       {attemptBlock(1, "", "", "", "hs-json-diff-submit: ok"), attemptBlock(2, "", "", "", "build: clean"),
+        attemptBlock(3, "", "", "", "hs-reconcile-submit: ok"), TranscriptEntry("terminal: attempt limit reached")},
+       2},
+  };
+  for (const auto& c : cases) {
+    const auto r = report(false, c.entries);
+    EXPECT_EQ(r.grRepairCount, c.count) << c.name;
+  }
+  const auto empty = report(true, {});
+  EXPECT_EQ(empty.grTranscript, "");
+  EXPECT_EQ(renderReport(empty), "Frobbit compile report\nSucceeded: yes\nAccepted repairs: 0\nTranscript:\n");
+  const auto failed = report(false, {attemptBlock(1, "", "", "", "hs-json-diff-submit: ok"), TranscriptEntry("x")});
+  EXPECT_EQ(failed.grTranscript,
+            "attempt: 1\nbuild-evidence:\n\nsource-evidence:\n\npallex-proposal:\n\nveyrin-effect:\n"
+            "hs-json-diff-submit: ok\n\nx\n");
+  EXPECT_TRUE(renderReport(failed).starts_with("Frobbit compile report\nSucceeded: no\nAccepted repairs: 1\n"));
+}
+
+TEST(CompileReport, LandingNote) {
+  EXPECT_TRUE(landingNote(std::nullopt).empty());
+  EXPECT_EQ(landingNote(std::string()), std::vector<std::string>{""});
+  EXPECT_EQ(landingNote("auto: scratch proposal"), std::vector<std::string>{"auto: scratch proposal"});
+}
+
+TEST(BuildOutput, ErrorClassAndSourcePathOfTheExample) {
+  const std::string output =
+      "[1 of 3] Compiling Util ( src\\Util.hs, dist\\Util.o )\nsrc\\App\\Main.hs:14:7: error:\n    Variable not in "
+      "scope: runApp\n";
+  EXPECT_EQ(errorClassFrom(output), "src\\App\\Main.hs:14:7: error:");
+  EXPECT_EQ(sourcePathFrom(output), "src/App/Main.hs");
+}
+
+TEST(BuildOutput, ErrorClasses) {
+  const std::string longLine = std::string(250, 'x') + " error: late";
+  const struct {
+    std::string output;
+    std::string errorClass;
+  } cases[] = {
+      {"Error: build failed\n", "unknown-compile-error"},
+      {"", "unknown-compile-error"},
+      {"ok\nwarning: unused, treated as error: yes\nA.hs:1:1: error:\n", "warning: unused, treated as error: yes"},
+      {longLine + "\n", std::string(240, 'x')},
+      {"  indented error: x\r\n", "  indented error: x\r"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(errorClassFrom(c.output), c.errorClass) << c.output;
+}
+
+TEST(BuildOutput, SourcePaths) {
+  const struct {
+    std::string output;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"C:\\work\\proj\\src\\A.hs:3:1: error:\n", "C:/work/proj/src/A.hs"},
+      {".\\src\\A.hs:3:1: error:\n", "./src/A.hs"},
+      {"src//A.hs:3:1: error:\n", "src/A.hs"},
+      {"error: cannot load ('lib\\Util.hs')\n", "lib/Util.hs"},
+      {"src\\Gen.hsc:4:2: error:\n", "src/Gen.hs"},
+      {"error: in \u2018src/A.hs\u2019\n", "\u2018src/A.hs"},
+      {"Foo.HS:1:1: error:\n", std::nullopt},
+      {"\\\\share\\A.hs:1:1: error:\n", "/share/A.hs"},
+      {"error: no input\nlater src/B.hs:2:2: error: boom\n", "src/B.hs"},
+      {"src/A.hs:1:1: warning:\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sourcePathFrom(c.output), c.path) << c.output;
+  // The two readers may pick different lines.
+  const std::string mixed = "error: no input\nsrc/B.hs:2:2: error: boom\n";
+  EXPECT_EQ(errorClassFrom(mixed), "error: no input");
+  EXPECT_EQ(sourcePathFrom(mixed), "src/B.hs");
+}
+
+TEST(BuildOutput, ThroughHsNormaliseAndFirstJust) {
+  const struct {
+    const char* text;
+    std::optional<std::string> through;
+  } cases[] = {{"src/Foo.hs:12:5:", "src/Foo.hs"}, {"Foo.hs", "Foo.hs"}, {"x.hs.bak.hs", "x.hs"},
+               {".hs", ".hs"},                     {"Foo.HS", std::nullopt}, {"", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(throughHs(c.text), c.through) << c.text;
+  EXPECT_EQ(normalisePath("src\\Foo\\Bar.hs"), "src/Foo/Bar.hs");
+  EXPECT_EQ(normaliseSourcePath("src\\Foo\\Bar.hs"), "src/Foo/Bar.hs");
+  EXPECT_EQ(normalisePath("a//b///c/"), "a//b///c/");
+  EXPECT_EQ(normaliseSourcePath("a//b///c/"), "a/b/c/");
+  EXPECT_EQ(collapseSeparators("a\\\\b//c"), "a\\\\b/c");
+  EXPECT_EQ(firstJust(std::vector<std::optional<int>>{std::nullopt, 2, 3}), 2);
+  EXPECT_EQ(firstJust(std::vector<std::optional<int>>{}), std::nullopt);
+}
+
+TEST(BuildOutput, EffectLine) {
+  const struct {
+    std::string text;
+    std::string line;
+  } cases[] = {
+      {"attempt: 1\nveyrin-effect:\nhs-json-diff-submit: ok\nmore\n", "hs-json-diff-submit: ok"},
+      {"a\nveyrin-effect:", "a\nveyrin-effect:"},
+      {"a\nveyrin-effect:\n", "a\nveyrin-effect:\n"},
+      {"no marker\n", "no marker\n"},
+      {"veyrin-effect:\n\nx\n", ""},
+      {"veyrin-effect: \nx\n", "veyrin-effect: \nx\n"},
+      {"say veyrin-effect:\nx\n", "say veyrin-effect:\nx\n"},
+      {"veyrin-effect:\nfirst\nveyrin-effect:\nsecond\n", "first"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(effectLine(c.text), c.line) << c.text;
+}
+
+TEST(ScratchTargets, DepthFirstInListingOrder) {
+  // The listing order is the lister's: here deliberately not sorted.
+  const std::map<std::string, std::vector<ScratchEntry>> tree{
+      {"", {{"Main.hs", false}, {"notes.txt", false}, {"src", true}, {"Gen.hs", true}, {"Old.HS", false}}},
+      {"/src", {{"Deep", true}, {"Foo.hs", false}}},
+      {"/src/Deep", {{"Bar.hs", false}, {".", true}, {"..", true}}},
+      {"/Gen.hs", {{"X.hs", false}}},
+  };
+  const std::string base = testing::TempDir() + "/scratch-order";
+  std::filesystem::create_directories(base + "/.frobbit-scratch");
+  const std::string folder = base + "/.frobbit-scratch";
+  std::vector<std::string> listed;
+  const DirectoryLister lister = [&](const std::string& dir) -> corvane::Result<std::vector<ScratchEntry>> {
+    listed.push_back(dir);
+    return tree.at(dir.substr(folder.size()));
+  };
+  const auto targets = listScratchTargets(base, lister);
+  ASSERT_TRUE(targets.ok());
+  EXPECT_EQ(*targets, (std::vector<std::string>{"Main.hs", "src/Deep/Bar.hs", "src/Foo.hs", "Gen.hs/X.hs"}));
+  // A listing failure anywhere fails the whole walk.
+  const DirectoryLister failing = [&](const std::string& dir) -> corvane::Result<std::vector<ScratchEntry>> {
+    if (dir.ends_with("Deep")) return corvane::fail("cannot list Deep: permission denied");
+    return tree.at(dir.substr(folder.size()));
+  };
+  EXPECT_EQ(listScratchTargets(base, failing).error(), "cannot list Deep: permission denied");
+  std::filesystem::remove_all(base);
+}
+
+TEST(ScratchTargets, OnTheFileSystem) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::path(testing::TempDir()) / "scratch-fs";
+  fs::remove_all(base);
+  fs::create_directories(base);
+  EXPECT_TRUE(listScratchTargets(base.string())->empty());  // no folder
+  std::ofstream(base / ".frobbit-scratch") << "a file in its place";
+  EXPECT_TRUE(listScratchTargets(base.string())->empty());
+  fs::remove(base / ".frobbit-scratch");
+  fs::create_directories(base / ".frobbit-scratch/src/B");
+  std::ofstream(base / ".frobbit-scratch/notes.txt") << "x";
+  std::ofstream(base / ".frobbit-scratch/src/A.hsc") << "x";
+  EXPECT_TRUE(listScratchTargets(base.string())->empty());
+  // A link back to the folder is not walked: the walk ends, and nothing comes in through it.
+  fs::create_directory_symlink(base / ".frobbit-scratch", base / ".frobbit-scratch/src/B/loop");
+  fs::create_directories(base / "outside");
+  std::ofstream(base / "outside/Out.hs") << "x";
+  fs::create_directory_symlink(base / "outside", base / ".frobbit-scratch/out");
+  std::ofstream(base / ".frobbit-scratch/src/B/Z.hs") << "x";
+  std::ofstream(base / ".frobbit-scratch/src/A.hs") << "x";
+  const auto targets = listScratchTargets(base.string());
+  ASSERT_TRUE(targets.ok());
+  EXPECT_EQ(*targets, (std::vector<std::string>{"src/A.hs", "src/B/Z.hs"}));
+  fs::remove_all(base);
+}
+
+}  // namespace
+}  // namespace frobbit

@@ -1,0 +1,56 @@
+// Workboard readiness on a complete root with a large board: every command pays for it first.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "corvane/core/files.hpp"
+#include "frobbits/workboard/environment.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace corvane;
+
+// A temporary world with "frobbit.config", entered as the working directory.
+class BenchWorld {
+ public:
+  BenchWorld() : previous_(fs::current_path()) {
+    std::string tmpl = (files::tempDirectory() / "corvane-bench-XXXXXX").string();
+    if (::mkdtemp(tmpl.data())) root_ = tmpl;
+    fs::current_path(root_);
+    (void)files::writeFileAtomic(root_ / "frobbit.config", "runtime=r\n");
+  }
+  ~BenchWorld() {
+    fs::current_path(previous_);
+    fs::remove_all(root_);
+  }
+  void write(const std::string& relative, const std::string& text) const {
+    fs::create_directories((root_ / relative).parent_path());
+    (void)files::writeFileAtomic(root_ / relative, text);
+  }
+
+ private:
+  fs::path previous_;
+  fs::path root_;
+};
+
+void BM_ReadinessOnCompleteRoot(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const int submitted = static_cast<int>(state.range(1));
+  BenchWorld world;
+  std::string jobsText = "job-id\trank\treward\tcall-budget\trisk\tskills\ttitle\tdeliverable\n";
+  for (int i = 0; i < submitted; ++i)
+    jobsText += "dyn-" + std::to_string(i) + "\tfrobbit\t10\t5\t1\thaskell,compile-triage\ttitle " + std::to_string(i) +
+                "\tdeliverable text\n";
+  world.write(".frobbits-evaluation/world-jobs.tsv", jobsText);
+  std::string board = "job-id\tstatus\tupdated\toperator\tresult-ref\tevidence-ref\tquarn-job-id\tnotes\n";
+  for (int i = 0; i < rows; ++i)
+    board += "old-" + std::to_string(i) + "\tcompleted\t2026-01-01T00:00:00Z\twrench\treturns\\r.txt\tev\tq-1\tnotes\n";
+  world.write(".frobbits-evaluation/workboard.tsv", board + "\n");
+  if (!frobbits::workboard::ensureWorkboardReady()) state.SkipWithError("readiness failed");
+  for (auto _ : state) benchmark::DoNotOptimize(frobbits::workboard::ensureWorkboardReady().ok());
+}
+BENCHMARK(BM_ReadinessOnCompleteRoot)->Args({10000, 1000})->Unit(benchmark::kMillisecond);
+
+}  // namespace
