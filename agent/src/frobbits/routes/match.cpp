@@ -23,6 +23,11 @@ bool rankAllows(Rank agentRank, Rank requiredRank) { return rankAdmits(agentRank
 
 std::int64_t matchScoreWithContext(const FrobbitOperator& agent, const WorldJob& job, const std::vector<WorkboardRow>& rows,
                                    const AssessmentAverages& averages) {
+  return matchScoreWithHistory(agent, job, workHistory(agent, job, rows), averages);
+}
+
+std::int64_t matchScoreWithHistory(const FrobbitOperator& agent, const WorldJob& job, const WorkHistory& history,
+                                   const AssessmentAverages& averages) {
   std::int64_t hits = 0;
   for (const auto& skill : job.jobSkills)
     if (hasSkill(agent, skill)) ++hits;
@@ -33,7 +38,7 @@ std::int64_t matchScoreWithContext(const FrobbitOperator& agent, const WorldJob&
   const std::int64_t rankTerm = rankAllows(agent.operatorRank, job.jobRequiredRank) ? 0 : -80;
   // Summed wider than 64 bits: stored values near the limits must clamp, not wrap.
   const __int128 sum = static_cast<__int128>(skillTerm) + reliabilityTerm + walletTerm + rankTerm - job.jobRisk +
-                       workHistoryAdjustment(agent, job, rows) + assessmentMatchBonus(averages);
+                       workHistoryTerm(history) + assessmentMatchBonus(averages);
   return static_cast<std::int64_t>(std::clamp<__int128>(sum, 0, 100));
 }
 
@@ -75,16 +80,22 @@ std::string matchRoute() {
   const auto rows = rowsRead ? std::move(rowsRead).value() : std::vector<WorkboardRow>{};
   const auto assessed = assessmentsRead ? std::move(assessmentsRead).value() : std::vector<OperatorAssessment>{};
 
+  // Each agent's history and averages once, for every job it is scored on.
+  std::vector<WorkHistoryIndex> history;
   std::vector<AssessmentAverages> averages;
+  history.reserve(agents.size());
   averages.reserve(agents.size());
-  for (const auto& agent : agents) averages.push_back(assessmentAveragesForOperator(agent.operatorName, assessed));
+  for (const auto& agent : agents) {
+    history.emplace_back(agent, rows);
+    averages.push_back(assessmentAveragesForOperator(agent.operatorName, assessed));
+  }
 
   std::string report = "match:\n  profile-source: " + source +
                        "\n  history-source: workboard.tsv\n  assessment-source: operator-assessments.log\n";
   for (const auto& job : merged) {
     if (job.jobStatus != "open") continue;
     for (std::size_t i = 0; i < agents.size(); ++i) {
-      const std::int64_t score = matchScoreWithContext(agents[i], job, rows, averages[i]);
+      const std::int64_t score = matchScoreWithHistory(agents[i], job, history[i].countsFor(job), averages[i]);
       if (score >= kCapabilityFloor) report += renderMatch(agents[i], job, score, rows, averages[i]) + "\n";
     }
   }

@@ -20,6 +20,9 @@ bool rankAllows(Rank agentRank, Rank requiredRank);
 // -80 for a refused rank, minus the risk, plus the history and assessment terms; clamped.
 std::int64_t matchScoreWithContext(const FrobbitOperator& agent, const WorldJob& job, const std::vector<WorkboardRow>& rows,
                                    const AssessmentAverages& averages);
+// The same score from the history counts of the agent's done rows.
+std::int64_t matchScoreWithHistory(const FrobbitOperator& agent, const WorldJob& job, const WorkHistory& history,
+                                   const AssessmentAverages& averages);
 std::int64_t matchScore(const FrobbitOperator& agent, const WorldJob& job);
 // Reads the workboard and the assessment log anew; a failed read counts as empty.
 std::int64_t matchScoreLive(const FrobbitOperator& agent, const WorldJob& job);
