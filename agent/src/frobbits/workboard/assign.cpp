@@ -20,15 +20,6 @@ std::optional<WorldJob> firstMergedJob(const std::string& jobId) {
   return std::nullopt;
 }
 
-// The operator of the first row of the job, empty when there is none or the board is unreadable.
-std::string rowOperatorOf(const std::string& jobId) {
-  auto rows = readWorkboardRows();
-  if (!rows) return "";
-  for (const auto& row : rows.value())
-    if (row.rowJobId == jobId) return row.rowOperator;
-  return "";
-}
-
 }  // namespace
 
 std::string workboardAssignRoute(const std::string& operatorName, const std::string& jobId) {
@@ -38,7 +29,7 @@ std::string workboardAssignRoute(const std::string& operatorName, const std::str
   if (!job) return "workboard-assign: unknown job: " + jobId;
   const std::string& status = job->jobStatus;
   if (status == "assigned") {
-    const std::string current = rowOperatorOf(jobId);
+    const std::string current = workboardRowOperator(jobId);
     if (current == operatorName)
       return "workboard-assign: ok\noperator: " + operatorName + "\njob-id: " + jobId + "\nnote: already assigned\n";
     return "workboard-assign: job not open: " + jobId + " status=assigned operator=" + current;

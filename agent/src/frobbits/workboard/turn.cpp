@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
-#include "frobbits/assessments.hpp"
-#include "frobbits/assessments/io.hpp"
 #include "frobbits/client.hpp"
 #include "frobbits/routes/match.hpp"
 #include "frobbits/text.hpp"
 #include "frobbits/workboard/assign.hpp"
-#include "frobbits/workboard/core.hpp"
 #include "frobbits/workboard/environment.hpp"
 #include "frobbits/workboard/profiles.hpp"
 #include "frobbits/workboard/profiles2.hpp"
@@ -54,27 +51,15 @@ std::optional<TurnTarget> resolveTurnTarget(const std::optional<std::string>& jo
 
 std::optional<TurnTarget> bestOpenScored(const std::vector<WorldJob>& merged, const std::vector<FrobbitOperator>& operators) {
   // Nothing is written before the assignment, so the board and the log read once give the
-  // same scores as reading them for every pair. Each agent's history is its own done rows.
-  auto rowsRead = readWorkboardRows();
-  auto assessedRead = assessments::readOperatorAssessments();
-  const auto rows = rowsRead ? std::move(rowsRead).value() : std::vector<WorkboardRow>{};
-  const auto assessed = assessedRead ? std::move(assessedRead).value() : std::vector<OperatorAssessment>{};
-  std::vector<WorkHistoryIndex> history;
-  std::vector<AssessmentAverages> averages;
-  history.reserve(operators.size());
-  averages.reserve(operators.size());
-  for (const auto& op : operators) {
-    history.emplace_back(op, rows);
-    averages.push_back(assessmentAveragesForOperator(op.operatorName, assessed));
-  }
+  // same scores as reading them for every pair.
+  const routes::MatchContext context(operators);
 
   std::vector<TurnCandidate> candidates;
   for (const auto& job : merged) {
     if (job.jobStatus != "open") continue;
     for (std::size_t i = 0; i < operators.size(); ++i) {
       if (!routes::rankAllows(operators[i].operatorRank, job.jobRequiredRank)) continue;
-      const std::int64_t score =
-          routes::matchScoreWithHistory(operators[i], job, history[i].countsFor(job), averages[i]);
+      const std::int64_t score = context.score(i, job);
       if (score >= minCapabilityMatchScore) candidates.push_back({score, job, operators[i]});
     }
   }
