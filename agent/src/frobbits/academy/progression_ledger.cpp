@@ -5,10 +5,6 @@
 
 namespace frobbits::academy {
 
-corvane::Result<std::string> progressionAttemptsPath() {
-  auto root = frobbit::frobbitsEvaluationRootPath();
-  if (!root) return corvane::fail(root.error());
-  return corvane::paths::join(root.value(), "progression-attempts.tsv");
-}
+corvane::Result<std::string> progressionAttemptsPath() { return frobbit::frobbitsRootEntry("progression-attempts.tsv"); }
 
 }  // namespace frobbits::academy

@@ -150,11 +150,7 @@ corvane::Result<void> updateWorkboardJob(std::string_view jobId, const std::func
 
 std::string currentStamp() { return corvane::clock::nowStamp(); }
 
-corvane::Result<std::string> workboardEventsPath() {
-  auto root = frobbit::frobbitsEvaluationRootPath();
-  if (!root) return corvane::fail(root.error());
-  return corvane::paths::join(root.value(), "workboard-events.log");
-}
+corvane::Result<std::string> workboardEventsPath() { return frobbit::frobbitsRootEntry("workboard-events.log"); }
 
 corvane::Result<void> appendWorkboardEvent(std::string_view stamp, std::string_view jobId, std::string_view status,
                                            std::string_view operatorName, std::string_view evidenceRef,
