@@ -6,7 +6,9 @@
 #include <fstream>
 #include <map>
 
+#include "corvane/core/files.hpp"
 #include "corvane/core/utf8.hpp"
+#include "test_fixtures.hpp"
 
 namespace frobbit {
 namespace {
@@ -201,6 +203,65 @@ TEST(ScratchTargets, OnTheFileSystem) {
   ASSERT_TRUE(targets.ok());
   EXPECT_EQ(*targets, (std::vector<std::string>{"src/A.hs", "src/B/Z.hs"}));
   fs::remove_all(base);
+}
+
+FrobbitConfig promptConfig() {
+  FrobbitConfig c;
+  c.gcRepository = "/w/proj";
+  c.gcLandingMode = LandingMode::LandAuto;
+  return c;
+}
+
+const char* const kBuild = "src/Greeting.hs:7:14: error:\n    Variable not in scope: salutaton :: [Char]\n";
+
+TEST(FixPromptAssembly, FirstAttemptMatchesTheGoldenFile) {
+  const std::string source = corvane::testing::readFixture("broken-project/src/Greeting.hs");
+  const std::string prompt = buildPrompt(promptConfig(), {}, "src/Greeting.hs", kBuild, source);
+  const auto golden = corvane::files::readFile(std::filesystem::path(__FILE__).parent_path() / "golden" /
+                                               "fix-prompt-attempt-1.txt");
+  ASSERT_TRUE(golden.ok());
+  EXPECT_EQ(prompt, *golden);
+  EXPECT_NE(prompt.find("Landing mode: LandAuto\nReturn only a governed JSON unified diff"), std::string::npos);
+}
+
+TEST(FixPromptAssembly, OptionalSections) {
+  const auto head = [](const FrobbitConfig& c, const Transcript& t) {
+    const std::string prompt = buildPrompt(c, t, "A.hs", "BUILD", "SRC");
+    const std::string opening = "Compilation failed. Propose a minimal patch to fix it.\n\nCompiler output:\n";
+    return prompt.substr(opening.size(), prompt.find("BUILD") - opening.size());
+  };
+  const std::string instruction =
+      "Return only a governed JSON unified diff for the relevant supplied or retrieved Haskell source/project "
+      "descriptor.\n";
+  FrobbitConfig c = promptConfig();
+  EXPECT_EQ(head(c, {}), "Requested repository: /w/proj\nLanding mode: LandAuto\n" + instruction);
+  c.gcTaskContext = " ";
+  EXPECT_EQ(head(c, {}), "Requested repository: /w/proj\nLanding mode: LandAuto\n"
+                         "Bounty planning context (advisory; still return only a JSON diff):\n \n\n" + instruction);
+  c.gcTaskContext.clear();
+  c.gcRepository.clear();
+  c.gcLandingMode = LandingMode::LandDiffApply;
+  EXPECT_EQ(head(c, {}), "Requested repository: \nLanding mode: LandDiffApply\n" + instruction);
+  const Transcript three{attemptBlock(1, "one", "", "", ""), attemptBlock(2, "two", "", "", ""),
+                         attemptBlock(3, "three", "", "", "e")};
+  EXPECT_EQ(head(c, three), "Requested repository: \nLanding mode: LandDiffApply\n"
+                            "Prior rejected attempt (correct its proposal):\n" + three[2].text + "\n\n" + instruction);
+  // A long prior entry loses its later sections, the effect first.
+  const Transcript longEntry{attemptBlock(1, std::string(8990, 'b'), "source", "", "effect")};
+  const std::string withLong = head(c, longEntry);
+  EXPECT_EQ(withLong.find("veyrin-effect:"), std::string::npos);
+  EXPECT_NE(withLong.find("...<truncated>\n\n" + instruction), std::string::npos);
+}
+
+TEST(FixPromptAssembly, OneCutCoversTheWholeHead) {
+  FrobbitConfig c = promptConfig();
+  c.gcTaskContext = std::string(12000, 'c');
+  const std::string prompt = buildPrompt(c, {}, "A.hs", "BUILD OUTPUT", std::string(12000, 's'));
+  EXPECT_EQ(prompt.find("BUILD"), std::string::npos);
+  EXPECT_NE(prompt.find("c\n...<truncated>\n\nRelevant sources:\n--- FILE: A.hs\n```hs\n" + std::string(12000, 's') +
+                        "\n```\n\n"),
+            std::string::npos);
+  EXPECT_TRUE(prompt.ends_with(std::string(12000, 's') + "\n```\n\n"));
 }
 
 }  // namespace

@@ -62,17 +62,22 @@ TEST(CommandTable, FixedAnswersRefusalsAndUnknownWords) {
       {"--help", {"a", "b"}, "unknown mirelant option: --help"},
       {"--lis", {}, "unknown mirelant option: --lis"},
       {"", {}, "unknown mirelant option: "},
+      {"--chat", {}, "mirelant live chat is available after nvidia-api-key.local.txt or nvidia-api-key.txt is configured"},
+      {"--chat", {"avocado", "x"},
+       "mirelant live chat is available after nvidia-api-key.local.txt or nvidia-api-key.txt is configured"},
+      {"--chat-file", {"a"}, "Usage: --chat-file <prompt-file> <response-file>"},
+      {"--chat-file", {"a", "b", "c"}, "Usage: --chat-file <prompt-file> <response-file>"},
+      {"--corvane", {"a"}, "Usage: --corvane <context> <charge>"},
+      {"--corvane", {}, "Usage: --corvane <context> <charge>"},
+      {"cog-corvane-mode", {"x"}, "cog-corvane-mode expects no arguments"},
   };
   for (const auto& c : cases) EXPECT_EQ(go(c.word, c.args), c.text) << c.word;
 }
 
 TEST(CommandTable, EveryKnownWordAnswersEveryArgumentCount) {
   // A known word never falls through to the unknown-word answer, whatever the count; the
-  // rows that would call the network are only probed for their presence here.
+  // rows that would call the network are only probed for their conditions here.
   for (const auto& word : commandList()) {
-    bool named = false;
-    for (const auto& row : commandTable()) named = named || row.word == word;
-    if (!named) continue;  // rows of commands not in this table yet
     for (std::size_t n = 0; n < 4; ++n) {
       const Args args(n, "x");
       std::size_t matching = 0;

@@ -23,7 +23,8 @@ void recordCall(const std::string& program, const std::vector<std::string>& args
   for (const auto& a : args) {
     line += '\t';
     for (char c : a) {
-      if (c == '\t') line += "\\t";
+      if (c == '\\') line += "\\\\";
+      else if (c == '\t') line += "\\t";
       else if (c == '\n') line += "\\n";
       else if (c == '\r') line += "\\r";
       else line += c;

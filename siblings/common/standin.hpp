@@ -24,8 +24,9 @@ struct Reply {
 };
 
 std::filesystem::path worldDirectory();
-// Appends "<program>\t<arg>\t<arg>..." to the argument log; tabs and line ends inside an
-// argument are written as \t, \n and \r so that one call stays one line.
+// Appends "<program>\t<arg>\t<arg>..." to the argument log; a backslash, tabs and line ends
+// inside an argument are written as \\, \t, \n and \r so that one call stays one line and reads
+// back unchanged.
 void recordCall(const std::string& program, const std::vector<std::string>& args);
 // Takes the next scripted reply for `program`, or nothing when the queue is empty.
 std::optional<Reply> nextReply(const std::string& program);

@@ -14,6 +14,10 @@
 //   collect <id>                   a JSON object: "output" on its own line, then "verdict"
 //   batch-feedback <id> <status> <score> <source>   "batch-feedback: recorded <id>"
 //   cancel <id>                    "cancelled <id>"
+//   batch-learning                 what the queue taught: "batch-learning: ..." and
+//                                  "learned-work-limit: <n>"
+//   cog-echo-pipeline              the self-check of the echo pipeline: "cog-echo-pipeline: ok"
+//                                  and a "QUARN_RESULT_V2" block
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -151,8 +155,21 @@ int main(int argc, char** argv) {
       std::cout << "cancelled " << args[1] << '\n';
       return 0;
     }
+    if (verb == "batch-learning" && args.size() == 1) {
+      long done = 0;
+      const auto queue = jobsInOrder();
+      for (const auto& job : queue) done += job.status == "done";
+      const auto limit = files::readText(scriptDir() / "work-limit");
+      std::cout << "batch-learning: " << queue.size() << " jobs seen, " << done << " done\nlearned-work-limit: "
+                << (limit ? std::atol(limit.value().c_str()) : static_cast<long>(queue.size())) << '\n';
+      return 0;
+    }
+    if (verb == "cog-echo-pipeline" && args.size() == 1) {
+      std::cout << "cog-echo-pipeline: ok\nQUARN_RESULT_V2\njob-id: echo\nstatus: done\noutput: echo\n";
+      return 0;
+    }
     std::cerr << "usage: quarn submit-job ... | status <id> | work --auto|--once | collect <id> | "
-                 "batch-feedback <id> <status> <score> <source> | cancel <id>\n";
+                 "batch-feedback <id> <status> <score> <source> | cancel <id> | batch-learning | cog-echo-pipeline\n";
     return 2;
   });
 }

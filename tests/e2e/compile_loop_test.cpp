@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
+#include <utility>
 
 #include "corvane/core/files.hpp"
 #include "harness.hpp"
@@ -23,13 +25,13 @@ const char* const kFixedGreeting =
     "greet name = salutation ++ \", \" ++ name ++ \"!\"\n";
 const char* const kFailedBuild = "src/Greeting.hs:7:14: error:\n    Variable not in scope: salutaton :: [Char]\n";
 
-// The call log writes tabs and line ends inside an argument as \t, \n and \r.
+// The call log writes a backslash, tabs and line ends inside an argument as \\, \t, \n and \r.
 std::string unescapeLogged(const std::string& field) {
   std::string out;
   for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 1 < field.size() && std::string_view("tnr").find(field[i + 1]) != std::string_view::npos) {
-      out += field[i + 1] == 't' ? '\t' : field[i + 1] == 'n' ? '\n' : '\r';
-      ++i;
+    if (field[i] == '\\' && i + 1 < field.size()) {
+      const char e = field[++i];
+      out += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
     } else {
       out += field[i];
     }
@@ -65,6 +67,15 @@ class LoopWorld : public ::testing::Test {
     c.gcVeyrinConfig = "veyrin.config";
     c.gcRepository = repo().string();
     c.gcMaxAttempts = maxAttempts;
+    return c;
+  }
+
+  // The configuration with a hook that only counts its calls.
+  static FrobbitConfig counted(FrobbitConfig c, int& calls) {
+    c.gcBeforeAttempt = [&calls](std::int64_t) -> Result<void> {
+      ++calls;
+      return success();
+    };
     return c;
   }
 
@@ -119,11 +130,7 @@ TEST_F(LoopWorld, AnAlreadyCleanProjectGivesOneEntry) {
 TEST_F(LoopWorld, NoAttemptAllowedRunsNothing) {
   for (const std::int64_t limit : {0, -1}) {
     int hookCalls = 0;
-    FrobbitConfig c = config(limit);
-    c.gcBeforeAttempt = [&](std::int64_t) -> Result<void> {
-      ++hookCalls;
-      return success();
-    };
+    const FrobbitConfig c = counted(config(limit), hookCalls);
     const auto report = frobbit::runFrobbitLoop(c);
     EXPECT_FALSE(report.grSucceeded);
     EXPECT_EQ(report.grTranscript, "terminal: attempt limit reached\n");
@@ -135,11 +142,7 @@ TEST_F(LoopWorld, NoAttemptAllowedRunsNothing) {
 TEST_F(LoopWorld, AnUnresolvableVeyrinEndsAtOnce) {
   world_.write("standin-world/programs.map", "pallex=" + (world_.standins() / "pallex").string() + "\n");
   int hookCalls = 0;
-  FrobbitConfig c = config(3);
-  c.gcBeforeAttempt = [&](std::int64_t) -> Result<void> {
-    ++hookCalls;
-    return success();
-  };
+  const FrobbitConfig c = counted(config(3), hookCalls);
   const auto report = frobbit::runFrobbitLoop(c);
   EXPECT_FALSE(report.grSucceeded);
   EXPECT_EQ(report.grTranscript,
@@ -383,6 +386,267 @@ TEST_F(LoopWorld, Verification) {
   EXPECT_FALSE(passed);
   EXPECT_EQ(report, "frobbit-verification: Veyrin unavailable\nfrobbit.config not found near executable or working directory");
   EXPECT_TRUE(world_.calls().empty());
+}
+
+// A Pallex answer carrying the proposal, with one gear line that is telemetry and one that is not.
+std::string pallexReply(std::string proposal) {
+  while (!proposal.empty() && proposal.back() == '\n') proposal.pop_back();
+  return "artifact: " + proposal + "\ngearbox-count: 1\nprovider-calls: 1\n";
+}
+
+std::string fixtureText(const std::string& name) { return files::readText(fixturePath(name)).value(); }
+
+// The "frobbit-" files left in the world's temporary folder.
+std::vector<std::string> leftoverProposalFiles(const World& world) {
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(world.root() / "tmp"))
+    if (e.path().filename().string().starts_with("frobbit-")) left.push_back(e.path().string());
+  return left;
+}
+
+TEST_F(LoopWorld, ARepairedRunLandsTheDiffAndWritesBack) {
+  world_.queueReply("pallex", pallexReply(fixtureText("proposals/hs-unified-diff-patch.json")));
+  world_.queueReply("scripted", "memory-write-repair: ok\n");
+  int hookCalls = 0;
+  const FrobbitConfig c = counted(config(3), hookCalls);
+  const auto report = frobbit::runFrobbitLoop(c);
+  EXPECT_TRUE(report.grSucceeded) << report.grTranscript;
+  EXPECT_EQ(report.grRepairCount, 1);
+  EXPECT_EQ(hookCalls, 2);
+  EXPECT_EQ(world_.read("proj/src/Greeting.hs"), kFixedGreeting);
+  EXPECT_TRUE(report.grTranscript.ends_with("veyrin-effect:\nbuild: clean\nmemory-writeback: compile-confirmed\n\n"));
+  // The verbs of the run, after the invocation options.
+  std::vector<std::string> verbs;
+  for (const auto& call : callsOf("veyrin")) verbs.push_back(call[4]);
+  EXPECT_EQ(verbs, (std::vector<std::string>{"vaziroz", "read-hs", "hs-json-diff-submit", "vaziroz"}));
+  const auto landing = callsOf("veyrin")[2];
+  ASSERT_EQ(landing.size(), 7u);
+  EXPECT_TRUE(fs::path(landing[5]).filename().string().starts_with("frobbit-unified-diff-"));
+  EXPECT_EQ(fs::path(landing[5]).parent_path(), world_.root() / "tmp");
+  EXPECT_EQ(fs::path(landing[5]).extension(), "");
+  EXPECT_EQ(landing[6], "frobbit compile repair attempt 1");
+  // The diff file of attempt 1 is still there while attempt 2 builds, and gone afterwards.
+  const auto seen = files::readLines(world_.standinWorld() / "veyrin" / "proposal-files.log").value();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[3], "vaziroz\t" + landing[5]);
+  EXPECT_TRUE(leftoverProposalFiles(world_).empty());
+  // The write-back gets the five texts of the landed attempt.
+  const std::string proposal = fixtureText("proposals/hs-unified-diff-patch.json");
+  const auto buildOutput =
+      "[1 of 2] Compiling Greeting ( src/Greeting.hs, nothing )\n\n" + std::string(kFailedBuild);
+  const std::string readOutput = files::readText(fixturePath("broken-project/src/Greeting.hs")).value();
+  const auto writes = callsOf("scripted");
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0], (std::vector<std::string>{"memory-write-repair", "src/Greeting.hs:7:14: error:",
+                                                 "compile-confirmed", "frobbit-loop-attempt-1",
+                                                 buildOutput + "\nSOURCE:\n" + readOutput +
+                                                     "\nintelligence-telemetry:\nprovider-calls: 1\n",
+                                                 proposal}));
+}
+
+TEST_F(LoopWorld, TheFixRequestSentToPallex) {
+  world_.queueReply("pallex", pallexReply(fixtureText("proposals/hs-unified-diff-needs-context.json")));
+  FrobbitConfig c = config(3);
+  c.gcRingDepth = 0;
+  c.gcIterationMax = 0;
+  c.gcDeepBudget = 9;
+  c.gcHeaderVariant = frobbit::HeaderVariant::PatchFirst;
+  const auto report = frobbit::runFrobbitLoop(c);
+  EXPECT_FALSE(report.grSucceeded);
+  const auto jobs = callsOf("pallex");
+  ASSERT_EQ(jobs.size(), 1u);
+  ASSERT_EQ(jobs[0].size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(jobs[0].begin(), jobs[0].begin() + 6),
+            (std::vector<std::string>{"deep-submit-job-config", "0", "mirelant-chat/1", "raw/1", "governed-fix/1", "1"}));
+  EXPECT_EQ(jobs[0][6], frobbit::frobbitSystemHeaderFor(frobbit::HeaderVariant::PatchFirst));
+  const std::string buildOutput =
+      "[1 of 2] Compiling Greeting ( src/Greeting.hs, nothing )\n\n" + std::string(kFailedBuild);
+  const std::string readOutput = files::readText(fixturePath("broken-project/src/Greeting.hs")).value();
+  EXPECT_EQ(jobs[0][7], frobbit::buildPrompt(c, {}, "src/Greeting.hs", buildOutput, readOutput));
+  // The declining answer ends the run; its evidence carries the telemetry line only.
+  EXPECT_NE(report.grTranscript.find("source-evidence:\n" + readOutput +
+                                     "\nintelligence-telemetry:\nprovider-calls: 1\n\npallex-proposal:\n"),
+            std::string::npos);
+  EXPECT_EQ(report.grTranscript.find("gearbox-count"), std::string::npos);
+  EXPECT_TRUE(report.grTranscript.ends_with("veyrin-effect:\neffect: Pallex returned NEEDS-CONTEXT/CANNOT-FIX\n\n"));
+}
+
+TEST_F(LoopWorld, TheFixRequestEndsTheRun) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, int>> builds;
+    std::pair<std::string, int> read;  // scripted read-hs answer; empty: the real one
+    std::pair<std::string, int> pallex;
+    std::size_t pallexRuns;
+    const char* ending;
+  } cases[] = {
+      {"no .hs location", {{"error: linker failed\n", 1}}, {"", 0}, {"", 0}, 0,
+       "source-evidence:\n\npallex-proposal:\n\nveyrin-effect:\neffect: no .hs compiler location; returned\n"},
+      {"read-hs refused", {}, {"read-hs: refused: no such file\n", 1}, {"", 0}, 0,
+       "source-evidence:\nread-hs: refused: no such file\n\npallex-proposal:\n\nveyrin-effect:\n"
+       "effect: Veyrin read-hs rejected\n"},
+      {"no artifact line", {}, {"", 0}, {"thinking...\n", 0}, 1,
+       "pallex-proposal:\npallex deep-submit-job-config failed: thinking...\nveyrin-effect:\n"
+       "effect: Pallex intelligence failed\n"},
+      {"Pallex exits non-zero", {}, {"", 0}, {"artifact: x\n", 3}, 1,
+       "pallex-proposal:\npallex deep-submit-job-config failed: pallex exited nonzero: artifact: x\nveyrin-effect:\n"
+       "effect: Pallex intelligence failed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(world_.callLog());
+    for (const auto& [out, code] : c.builds) world_.queueReply("veyrin/vaziroz", out, code);
+    if (!c.read.first.empty()) world_.queueReply("veyrin/read-hs", c.read.first, c.read.second);
+    if (!c.pallex.first.empty()) world_.queueReply("pallex", c.pallex.first, c.pallex.second);
+    const auto report = frobbit::runFrobbitLoop(config(3));
+    EXPECT_FALSE(report.grSucceeded);
+    EXPECT_TRUE(report.grTranscript.ends_with(std::string(c.ending) + "\n")) << report.grTranscript;
+    EXPECT_EQ(callsOf("pallex").size(), c.pallexRuns);
+    EXPECT_EQ(buildsRun(), 1u);
+  }
+}
+
+// One table over landing mode, proposal kind and scratch file.
+TEST_F(LoopWorld, LandingModeDispatch) {
+  using frobbit::LandingMode;
+  const std::string diff = fixtureText("proposals/hs-unified-diff-patch.json");
+  const std::string fullFile = std::string("Here is the file:\n```hs\n") + kFixedGreeting + "```\n";
+  const std::string ambiguous = "I am not sure what to change.";
+  const std::string shieldingDiff = diff + "import Data.Char (toUpper)\n";
+  const std::string scratchPath = (repo() / ".frobbit-scratch/src/Greeting.hs").string();
+  const std::string message = "frobbit compile repair attempt 1";
+  const std::string limit = "terminal: attempt limit reached\n";
+  const std::string hint = "hint: set compile-landing auto or place proposal in .frobbit-scratch/\n";
+  const struct {
+    const char* name;
+    LandingMode mode;
+    std::int64_t maxAttempts;
+    bool scratch;
+    std::string reply;                 // empty: Pallex is not asked
+    std::vector<std::string> landing;  // the landing verb and operands; empty: none runs
+    std::string effect;                // the last attempt block's effect begins so
+    std::string after;                 // and the single-line entries after it
+  } cases[] = {
+      {"proposed file without scratch", LandingMode::LandProposedFile, 1, false, "", {},
+       "effect: proposed-file landing requires .frobbit-scratch file\n", "expected: " + scratchPath + "\n"},
+      {"proposed file with scratch", LandingMode::LandProposedFile, 1, true, "",
+       {"hs-reconcile-submit", "src/Greeting.hs", scratchPath, message}, "hs-reconcile-submit: ok\n", limit},
+      {"proposed file with scratch, then a clean build", LandingMode::LandProposedFile, 2, true, "",
+       {"hs-reconcile-submit", "src/Greeting.hs", scratchPath, message}, "build: clean\nmemory-writeback: none\n", ""},
+      {"auto with scratch", LandingMode::LandAuto, 1, true, "",
+       {"hs-reconcile-submit", "src/Greeting.hs", scratchPath, message, "auto: scratch proposal"},
+       "hs-reconcile-submit: ok\n", limit},
+      {"diff-apply, scratch and an ambiguous reply", LandingMode::LandDiffApply, 1, true, ambiguous,
+       {"hs-reconcile-submit", "src/Greeting.hs", scratchPath, message, "auto: ambiguous proposal"},
+       "hs-reconcile-submit: ok\n", limit},
+      {"diff-json, scratch and a diff", LandingMode::LandDiffJson, 1, true, diff,
+       {"hs-json-diff-submit", "<file>", message}, "build: clean\nmemory-writeback: compile-confirmed\n", ""},
+      {"diff-apply and a diff", LandingMode::LandDiffApply, 1, false, diff, {"hs-json-diff-apply", "<file>"},
+       "build: clean\nmemory-writeback: compile-confirmed\n", ""},
+      {"auto and an ambiguous reply", LandingMode::LandAuto, 1, false, ambiguous,
+       {"hs-json-diff-submit", "<file>", message}, "hs-json-diff-submit: refused: invalid JSON", ""},
+      {"full file in diff-json", LandingMode::LandDiffJson, 1, false, fullFile, {},
+       "effect: full-file proposal rejected in diff-json mode\n", hint},
+      {"full file in diff-apply", LandingMode::LandDiffApply, 1, true, fullFile, {},
+       "effect: full-file proposal rejected in diff-json mode\n", hint},
+      {"full file in auto", LandingMode::LandAuto, 1, false, fullFile,
+       {"hs-reconcile-submit", "src/Greeting.hs", "<file>", message, "auto: full-file proposal"},
+       "build: clean\nmemory-writeback: compile-confirmed\n", ""},
+      {"shielding with a valid diff", LandingMode::LandDiffJson, 1, false, shieldingDiff, {},
+       "effect: import/export shielding rejected; use open imports and module Name where\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(world_.callLog());
+    fs::remove_all(repo());
+    fs::copy(fixturePath("broken-project"), repo(), fs::copy_options::recursive);
+    if (c.scratch) world_.write("proj/.frobbit-scratch/src/Greeting.hs", kFixedGreeting);
+    if (!c.reply.empty()) world_.queueReply("pallex", pallexReply(c.reply));
+    world_.queueReply("scripted", "memory-write-repair: ok\n");
+    FrobbitConfig config = this->config(c.maxAttempts);
+    config.gcLandingMode = c.mode;
+    const auto report = frobbit::runFrobbitLoop(config);
+    std::vector<std::string> verbs, landing;
+    std::string proposalFile;
+    for (const auto& call : callsOf("veyrin")) {
+      verbs.push_back(call[4]);
+      if (!call[4].starts_with("hs-")) continue;
+      landing.assign(call.begin() + 4, call.end());
+      for (auto& operand : landing)
+        if (operand.starts_with((world_.root() / "tmp").string())) proposalFile = std::exchange(operand, "<file>");
+    }
+    EXPECT_EQ(callsOf("pallex").size(), c.reply.empty() ? 0u : 1u);
+    EXPECT_EQ(std::count(verbs.begin(), verbs.end(), "read-hs"), c.reply.empty() ? 0 : 1);
+    EXPECT_EQ(landing, c.landing);
+    const auto lastBlock = report.grTranscript.rfind("\nveyrin-effect:\n");
+    ASSERT_NE(lastBlock, std::string::npos);
+    const std::string tail = report.grTranscript.substr(lastBlock + 16);
+    EXPECT_TRUE(tail.starts_with(c.effect)) << tail;
+    EXPECT_TRUE(report.grTranscript.ends_with("\n\n" + c.after)) << report.grTranscript;
+    if (c.name == std::string("diff-apply, scratch and an ambiguous reply")) {
+      EXPECT_EQ(report.grTranscript.find(ambiguous), std::string::npos);
+      EXPECT_NE(report.grTranscript.find("source-evidence:\n\npallex-proposal:\nscratch: " + scratchPath + "\n"),
+                std::string::npos);
+    }
+    if (c.name == std::string("full file in auto")) {
+      // Veyrin got the extracted text; the block and the pending change keep the whole reply.
+      EXPECT_EQ(world_.read("proj/src/Greeting.hs"), "\n" + std::string(kFixedGreeting));
+      EXPECT_NE(report.grTranscript.find("pallex-proposal:\n" + fullFile), std::string::npos);
+      ASSERT_EQ(callsOf("scripted").size(), 1u);
+      EXPECT_EQ(callsOf("scripted")[0].back(), fullFile);
+      EXPECT_TRUE(fs::path(proposalFile).filename().string().starts_with("frobbit-proposed-"));
+    }
+    EXPECT_TRUE(leftoverProposalFiles(world_).empty());
+    // Leave no queued reply behind for the next case.
+    fs::remove_all(world_.standinWorld() / "pallex");
+    fs::remove_all(world_.standinWorld() / "scripted");
+  }
+}
+
+TEST_F(LoopWorld, AnErrorLeavingTheRunRemovesItsProposalFiles) {
+  world_.queueReply("pallex", pallexReply(fixtureText("proposals/hs-unified-diff-patch.json")));
+  FrobbitConfig c = config(3);
+  c.gcBeforeAttempt = [](std::int64_t n) -> Result<void> {
+    if (n == 2) throw std::runtime_error("the wallet store is gone");
+    return success();
+  };
+  EXPECT_THROW(frobbit::runFrobbitLoop(c), std::runtime_error);
+  EXPECT_EQ(callsOf("veyrin").size(), 3u);
+  EXPECT_TRUE(leftoverProposalFiles(world_).empty());
+}
+
+TEST_F(LoopWorld, TemporaryProposalFiles) {
+  std::string outerPath, innerPath;
+  const int result = frobbit::withTempFile("a\nb", [&](const std::string& outer) {
+    outerPath = outer;
+    EXPECT_EQ(world_.read(fs::path(outer).lexically_relative(world_.root())), "a\nb");
+    EXPECT_EQ(fs::status(outer).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    return frobbit::withDiffFile("", [&](const std::string& inner) {
+      innerPath = inner;
+      EXPECT_TRUE(fs::exists(outer));
+      return 7;
+    });
+  });
+  EXPECT_EQ(result, 7);
+  EXPECT_TRUE(fs::path(outerPath).filename().string().starts_with("frobbit-proposed-"));
+  EXPECT_TRUE(fs::path(innerPath).filename().string().starts_with("frobbit-unified-diff-"));
+  EXPECT_EQ(fs::path(outerPath).parent_path(), world_.root() / "tmp");
+  // An action that removes its own file keeps its result.
+  EXPECT_EQ(frobbit::withTempFile("x", [](const std::string& path) {
+              fs::remove(path);
+              return std::string("kept");
+            }),
+            "kept");
+  // A failing action passes its error on, and the file goes all the same.
+  EXPECT_THROW(frobbit::withDiffFile("x", [](const std::string&) -> int { throw std::runtime_error("landing"); }),
+               std::runtime_error);
+  EXPECT_TRUE(leftoverProposalFiles(world_).empty());
+  // Without a temporary folder nothing is made and the action does not run.
+  fs::remove_all(world_.root() / "tmp");
+  bool ran = false;
+  EXPECT_THROW(frobbit::withTempFile("x", [&](const std::string&) { return ran = true; }), std::runtime_error);
+  EXPECT_FALSE(ran);
+  fs::create_directories(world_.root() / "tmp");
 }
 
 TEST(CompileLoopVerbs, DiffLandingArgsFollowTheMode) {

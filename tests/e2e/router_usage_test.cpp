@@ -163,3 +163,32 @@ TEST(RouterCounts, RowsThatReadAnAttemptCountRefuseBadOnesBeforeAnythingRuns) {
 
 }  // namespace
 }  // namespace corvane::e2e
+
+namespace corvane::e2e {
+namespace {
+
+TEST(RouterCompileTarget, ChallengeImplementReadsTheManifestOnlyInItsShortForm) {
+  World world;
+  EXPECT_EQ(world.run("frobbits", {"challenge-accelerate-implement", "w", "m"}).out,
+            "challenge-accelerate-implement: compile target unavailable\n"
+            "error: frobbit.config not found near executable or working directory\n");
+  world.writeConfig({{"runtime", "resolver"}});
+  world.write(".frobbits-evaluation/manifest.txt", "compile-repo: repo\n");
+  EXPECT_EQ(world.run("frobbits", {"challenge-accelerate-implement", "w", "m"}).out,
+            "challenge-accelerate-implement: configure compile-veyrin-config and compile-repo in manifest.txt first\n");
+  // The long form names its own target and never asks the manifest.
+  const auto explicitTarget = world.run("frobbits", {"challenge-accelerate-implement", "w", "m", "c", "r", "2"});
+  EXPECT_EQ(explicitTarget.out.find("manifest"), std::string::npos) << explicitTarget.out;
+  EXPECT_EQ(explicitTarget.out.rfind("challenge-accelerate-implement: ", 0), 0u) << explicitTarget.out;
+}
+
+TEST(RouterWriteBack, MemoryWriteRepairReachesItsServiceOnlyThroughFrobbits) {
+  World world;
+  EXPECT_EQ(world.run("frobbits", {"memory-write-repair", "a", "b", "c", "d"}).out,
+            "memory-write-repair expects: <error-class> <outcome> <evidence-ref> <context> <change>\n");
+  EXPECT_EQ(world.run("frobbits", {"memory-write-repair", "a", "proposed", "c", "d", "e"}).out,
+            "memory-write-repair failed: trusted repair memory requires compile-confirmed outcome\n");
+}
+
+}  // namespace
+}  // namespace corvane::e2e

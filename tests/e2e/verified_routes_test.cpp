@@ -13,11 +13,12 @@ namespace {
 
 // The routes whose words answer from services this build has; a step that binds a service
 // adds its routes here.
-const std::set<std::string> kBound = {"--help", "stack", "effects-ring-check"};
+const std::set<std::string> kBound = {"--help", "stack", "effects-ring-check", "match", "quarn", "cog-quarn-echo-pipeline"};
 
 TEST(VerifiedRoutes, BoundRoutesPrintTheirPromisedSubstrings) {
   World world;
-  world.writeConfig({{"runtime", "resolver"}});
+  world.writeConfig({{"runtime", (world.standins() / "resolver").string()}, {"pallex-authority", "pallex.map"}});
+  world.mapProgram("quarn", (world.standins() / "quarn").string());
   world.write("frobbit.skein/projects/frobbit/notes/corvane-agent-stack.txt",
               "corvane-agent is the frobbits client; intelligence comes from pallex.\n");
   const std::regex clause(R"re("([^"\\]+)" `isInfixOf` s)re");

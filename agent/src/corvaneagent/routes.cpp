@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "corvane/core/route_records.hpp"
+
 namespace corvaneagent {
 namespace {
 
@@ -20,16 +22,8 @@ struct RouteRow {
 // "\s -> " and one clause per substring ("<substring>" `isInfixOf` s), joined by " && " when
 // all must occur and by " || " when one is enough.
 std::string precog(const RouteRow& row) {
-  std::string text = "\\s -> ";
-  bool first = true;
-  for (const auto sub : row.substrings) {
-    if (!first) text += row.tests == Tests::All ? " && " : " || ";
-    first = false;
-    text += '"';
-    text += sub;
-    text += "\" `isInfixOf` s";
-  }
-  return text;
+  return corvane::routes::infixPredicate(
+      row.substrings, row.tests == Tests::All ? corvane::routes::PredicateJoin::All : corvane::routes::PredicateJoin::Any);
 }
 
 

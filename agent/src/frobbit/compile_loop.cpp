@@ -323,8 +323,7 @@ FrobbitLoop::Step FrobbitLoop::failedBuild(std::int64_t n, Transcript t, const s
     t.push_back(attemptBlock(n, buildOutput, "", "", "effect: no .hs compiler location; returned"));
     return Step::end(false, std::move(t));
   }
-  (void)n;
-  return Step::end(false, std::move(t));
+  return dispatchLanding(n, std::move(t), buildOutput, *sourcePath);
 }
 
 FrobbitLoop::Step FrobbitLoop::reconcileDrift(std::int64_t n, Transcript t, const std::string& buildOutput) {
@@ -351,6 +350,103 @@ FrobbitLoop::Step FrobbitLoop::reconcileDrift(std::int64_t n, Transcript t, cons
     t.push_back(std::move(entry));
   }
   if (reconciled) return Step::proceed(std::move(t), std::nullopt);
+  return Step::end(false, std::move(t));
+}
+
+FrobbitLoop::Step FrobbitLoop::dispatchLanding(std::int64_t n, Transcript t, const std::string& buildOutput,
+                                               const std::string& sourcePath) {
+  const auto scratch = findProposedScratch(config_.gcRepository, sourcePath);
+  switch (config_.gcLandingMode) {
+    case LandingMode::LandProposedFile:
+      if (scratch) return landScratchProposal(n, std::move(t), buildOutput, sourcePath, *scratch, std::nullopt);
+      t.push_back(attemptBlock(n, buildOutput, "", "", "effect: proposed-file landing requires .frobbit-scratch file"));
+      t.emplace_back("expected: " + proposedScratchPath(config_.gcRepository, sourcePath));
+      return Step::end(false, std::move(t));
+    case LandingMode::LandAuto:
+      if (scratch)
+        return landScratchProposal(n, std::move(t), buildOutput, sourcePath, *scratch, "auto: scratch proposal");
+      return requestFix(n, std::move(t), buildOutput, sourcePath, std::nullopt);
+    case LandingMode::LandDiffJson:
+    case LandingMode::LandDiffApply:
+      break;
+  }
+  return requestFix(n, std::move(t), buildOutput, sourcePath, scratch);
+}
+
+FrobbitLoop::Step FrobbitLoop::requestFix(std::int64_t n, Transcript t, const std::string& buildOutput,
+                                          const std::string& sourcePath, const std::optional<std::string>& scratch) {
+  const auto [read, readOutput] = runVeyrin(program_, config_, {"read-hs", sourcePath});
+  if (!read) {
+    t.push_back(attemptBlock(n, buildOutput, readOutput, "", "effect: Veyrin read-hs rejected"));
+    return Step::end(false, std::move(t));
+  }
+  const std::string prompt = buildPrompt(config_, t, sourcePath, buildOutput, readOutput);
+  auto reply = submitQuarnJobViaPallexEvalConfig(config_.gcRingDepth, config_.gcIterationMax, "raw/1", "governed-fix/1",
+                                                 header_, prompt);
+  if (!reply) {
+    t.push_back(attemptBlock(n, buildOutput, readOutput, reply.error(), "effect: Pallex intelligence failed"));
+    return Step::end(false, std::move(t));
+  }
+  const std::string& proposal = reply->submitArtifact;
+  const std::string evidence = readOutput + "\nintelligence-telemetry:\n" + liveRuntimeTelemetryText(*reply);
+  return landProposal(classifyProposal(proposal), proposal, evidence, n, std::move(t), buildOutput, sourcePath, scratch);
+}
+
+FrobbitLoop::Step FrobbitLoop::landScratchProposal(std::int64_t n, Transcript t, const std::string& buildOutput,
+                                                   const std::string& sourcePath, const std::string& scratch,
+                                                   const std::optional<std::string>& note) {
+  std::vector<std::string> verb{"hs-reconcile-submit", sourcePath, scratch,
+                                "frobbit compile repair attempt " + std::to_string(n)};
+  for (auto& extra : landingNote(note)) verb.push_back(std::move(extra));
+  const auto [exitedZero, output] = runVeyrin(program_, config_, verb);
+  return decideAfterLanding(n, std::move(t), buildOutput, "", "scratch: " + scratch, exitedZero, output);
+}
+
+FrobbitLoop::Step FrobbitLoop::landProposalFile(std::string_view prefix, std::string_view content, std::int64_t n,
+                                                Transcript t, const std::string& buildOutput,
+                                                const std::string& sourceEvidence, const std::string& proposal,
+                                                const std::function<std::vector<std::string>(const std::string&)>& verb) {
+  // The file lives until the run ends: the confirming build and every later attempt run
+  // while it is still there.
+  proposalFiles_.push_back(createProposalFile(prefix, content));
+  const std::string path = proposalFiles_.back().path().string();
+  const auto [exitedZero, output] = runVeyrin(program_, config_, verb(path));
+  return decideAfterLanding(n, std::move(t), buildOutput, sourceEvidence, proposal, exitedZero, output);
+}
+
+FrobbitLoop::Step FrobbitLoop::landProposal(const ProposalKind& kind, const std::string& proposal,
+                                            const std::string& sourceEvidence, std::int64_t n, Transcript t,
+                                            const std::string& buildOutput, const std::string& sourcePath,
+                                            const std::optional<std::string>& scratch) {
+  const auto asDiff = [&] {
+    return landProposalFile("frobbit-unified-diff", proposal, n, std::move(t), buildOutput, sourceEvidence, proposal,
+                            [&](const std::string& file) { return diffLandingArgs(config_, file, n); });
+  };
+  if (std::holds_alternative<ProposalJsonDiff>(kind)) return asDiff();
+  if (std::holds_alternative<ProposalAmbiguous>(kind)) {
+    // The reply is neither landed nor recorded when a scratch file stands in for it.
+    if (scratch)
+      return landScratchProposal(n, std::move(t), buildOutput, sourcePath, *scratch, "auto: ambiguous proposal");
+    return asDiff();
+  }
+  if (const auto* full = std::get_if<ProposalFullFile>(&kind)) {
+    if (isDiffMode(config_.gcLandingMode)) {
+      t.push_back(attemptBlock(n, buildOutput, sourceEvidence, proposal,
+                               "effect: full-file proposal rejected in diff-json mode"));
+      t.emplace_back("hint: set compile-landing auto or place proposal in .frobbit-scratch/");
+      return Step::end(false, std::move(t));
+    }
+    return landProposalFile("frobbit-proposed", full->text, n, std::move(t), buildOutput, sourceEvidence, proposal,
+                            [&](const std::string& file) {
+                              return std::vector<std::string>{"hs-reconcile-submit", sourcePath, file,
+                                                              "frobbit compile repair attempt " + std::to_string(n),
+                                                              "auto: full-file proposal"};
+                            });
+  }
+  const std::string effect = proposalContainsShielding(proposal)
+                                 ? "effect: import/export shielding rejected; use open imports and module Name where"
+                                 : "effect: Pallex returned NEEDS-CONTEXT/CANNOT-FIX";
+  t.push_back(attemptBlock(n, buildOutput, sourceEvidence, proposal, effect));
   return Step::end(false, std::move(t));
 }
 

@@ -202,6 +202,19 @@ class FrobbitLoop {
   Step attempt(std::int64_t n, Transcript transcript, std::optional<PendingRepair> pending);
   Step failedBuild(std::int64_t n, Transcript transcript, const std::string& buildOutput);
   Step reconcileDrift(std::int64_t n, Transcript transcript, const std::string& buildOutput);
+  Step dispatchLanding(std::int64_t n, Transcript transcript, const std::string& buildOutput,
+                       const std::string& sourcePath);
+  Step requestFix(std::int64_t n, Transcript transcript, const std::string& buildOutput, const std::string& sourcePath,
+                  const std::optional<std::string>& scratch);
+  Step landProposal(const ProposalKind& kind, const std::string& proposal, const std::string& sourceEvidence,
+                    std::int64_t n, Transcript transcript, const std::string& buildOutput,
+                    const std::string& sourcePath, const std::optional<std::string>& scratch);
+  Step landScratchProposal(std::int64_t n, Transcript transcript, const std::string& buildOutput,
+                           const std::string& sourcePath, const std::string& scratch,
+                           const std::optional<std::string>& note);
+  Step landProposalFile(std::string_view prefix, std::string_view content, std::int64_t n, Transcript transcript,
+                        const std::string& buildOutput, const std::string& sourceEvidence,
+                        const std::string& proposal, const std::function<std::vector<std::string>(const std::string&)>& verb);
   Step decideAfterLanding(std::int64_t n, Transcript transcript, const std::string& buildOutput,
                           const std::string& sourceEvidence, const std::string& proposal, bool exitedZero,
                           const std::string& landingOutput);

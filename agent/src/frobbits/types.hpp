@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "corvane/core/route_records.hpp"
 #include "corvane/core/textform.hpp"
 #include "corvane/core/textread.hpp"
 
@@ -202,19 +203,9 @@ CORVANE_RECORD(OperatorAssessment, assessmentOperator, assessmentAssessor, asses
 // readsPrec<VerifiedRoute>(prec, text) and readList<VerifiedRoute>(text) give the readings with
 // the rest, readPrec / readListPrec embed them in a larger reader, and readWhole<VerifiedRoute>
 // takes a whole input (only white space may follow).
-struct VerifiedRoute {
-  std::string routeOption;
-  std::vector<std::string> routeArgs;
-  std::string routePrecog;
-};
-CORVANE_RECORD(VerifiedRoute, routeOption, routeArgs, routePrecog)
-
+using VerifiedRoute = corvane::routes::VerifiedRoute;
 // A command that the route self-description leaves out of automatic verification.
-struct RouteOptout {
-  std::string routeOptoutOption;
-  std::string routeOptoutReason;
-};
-CORVANE_RECORD(RouteOptout, routeOptoutOption, routeOptoutReason)
+using RouteOptout = corvane::routes::RouteOptout;
 
 // The metered actions that have a price.
 CORVANE_ENUM(SpendKind, SpendMirelantTurn, SpendCompileAttempt, SpendDeepRingTurn, SpendOutsourceSubjob,

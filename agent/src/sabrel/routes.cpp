@@ -2,18 +2,14 @@
 
 #include "sabrel/sabrel.hpp"
 
+#include "corvane/core/route_records.hpp"
+
 namespace sabrel {
 
 namespace {
 
-// "\s -> " and each required text as `"t" `isInfixOf` s`, joined by " && ".
-std::string containsAll(const std::vector<std::string>& required) {
-  std::string predicate = "\\s -> ";
-  for (std::size_t i = 0; i < required.size(); ++i) {
-    if (i > 0) predicate += " && ";
-    predicate += "\"" + required[i] + "\" `isInfixOf` s";
-  }
-  return predicate;
+std::string containsAll(std::initializer_list<std::string_view> required) {
+  return corvane::routes::infixPredicate(required);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "corvane/json/json.hpp"
 
+#include <optional>
+#include <string>
+
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -9,7 +12,34 @@
 
 namespace corvane::json {
 
+namespace {
+
+// The offset where the nesting of arrays and objects first passes kMaxDepth, if it does.
+std::optional<std::size_t> tooDeep(std::string_view text) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return i;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 Result<Value> parse(std::string_view text) {
+  if (const auto at = tooDeep(text))
+    return fail("invalid JSON: nesting deeper than " + std::to_string(kMaxDepth) + " levels at byte " +
+                std::to_string(*at + 1));
   try {
     return Value::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& e) {

@@ -15,5 +15,28 @@ TEST(Json, SortedKeysAndParseFailures) {
   EXPECT_EQ(dump(Value("bad\xFF")), "\"bad\xEF\xBF\xBD\"");
 }
 
+TEST(Json, ReadingRules) {
+  const struct {
+    const char* text;
+    bool ok;
+  } cases[] = {
+      {" \n{\"a\": 1}\t\n", true}, {"[1,]", false}, {"{\"a\":1,}", false}, {"// c\n{}", false},
+      {"{} {}", false},            {"{} x", false},  {"", false},           {"\"[[[[\"", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse(c.text).ok(), c.ok) << c.text;
+  EXPECT_EQ(parse(R"({"k":1,"k":2})")->at("k"), 2);
+  EXPECT_EQ(dump(*parse("{ \"b\" : [ 1 , 2 ] , \"a\" : \"\u00e9\" }")), "{\"a\":\"\u00e9\",\"b\":[1,2]}");
+}
+
+TEST(Json, DeepNestingIsRefusedNotACrash) {
+  const std::size_t n = 100000;
+  const auto deep = parse(std::string(n, '[') + std::string(n, ']'));
+  ASSERT_FALSE(deep.ok());
+  EXPECT_EQ(deep.error(), "invalid JSON: nesting deeper than 512 levels at byte 513");
+  const std::string limit = std::string(kMaxDepth, '[') + std::string(kMaxDepth, ']');
+  ASSERT_TRUE(parse(limit).ok());
+  EXPECT_EQ(dump(*parse(limit)), limit);
+}
+
 }  // namespace
 }  // namespace corvane::json

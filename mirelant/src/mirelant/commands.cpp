@@ -1,6 +1,8 @@
 #include "mirelant/commands.hpp"
 
 #include "corvane/core/textform.hpp"
+#include "mirelant/device_commands.hpp"
+#include "mirelant/live_chat.hpp"
 #include "mirelant/nim_boundary.hpp"
 
 namespace mirelant {
@@ -38,7 +40,7 @@ std::vector<CommandRow> baseRows() {
 const std::vector<CommandRow>& commandTable() {
   static const std::vector<CommandRow> table = [] {
     std::vector<CommandRow> rows;
-    for (auto group : {baseRows(), cogNimBoundaryRows()})
+    for (auto group : {baseRows(), chatRows(), deviceRows(), cogNimBoundaryRows()})
       for (auto& row : group) rows.push_back(std::move(row));
     return rows;
   }();

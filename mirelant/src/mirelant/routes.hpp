@@ -9,23 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "corvane/core/route_records.hpp"
 #include "corvane/core/textform.hpp"
 #include "corvane/core/textread.hpp"
 
 namespace mirelant {
 
-struct VerifiedRoute {
-  std::string routeOption;
-  std::vector<std::string> routeArgs;
-  std::string routePrecog;
-};
-CORVANE_RECORD(VerifiedRoute, routeOption, routeArgs, routePrecog)
-
-struct RouteOptout {
-  std::string routeOptoutOption;
-  std::string routeOptoutReason;
-};
-CORVANE_RECORD(RouteOptout, routeOptoutOption, routeOptoutReason)
+using VerifiedRoute = corvane::routes::VerifiedRoute;
+using RouteOptout = corvane::routes::RouteOptout;
 
 // The six verified routes, in table order.
 const std::vector<VerifiedRoute>& verifiedRoutes();

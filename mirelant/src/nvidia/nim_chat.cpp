@@ -2,10 +2,11 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <memory>
-#include <mutex>
+#include <type_traits>
 
 #include "corvane/json/json.hpp"
 #include "nvidia/nim_cleanup.hpp"
@@ -25,9 +26,54 @@ std::string defaultBaseUrl() {
 
 namespace {
 
-void initialiseOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl, with the dozens of libraries it depends on, is loaded on the first call rather
+// than at start-up, so that the commands that make no call answer at once.
+struct Curl {
+  CURLcode (*global_init)(long);
+  CURL* (*easy_init)();
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+  CURLcode (*easy_perform)(CURL*);
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+  void (*easy_cleanup)(CURL*);
+  const char* (*easy_strerror)(CURLcode);
+  curl_slist* (*slist_append)(curl_slist*, const char*);
+  void (*slist_free_all)(curl_slist*);
+  CURLU* (*url)();
+  CURLUcode (*url_set)(CURLU*, CURLUPart, const char*, unsigned int);
+  CURLUcode (*url_get)(const CURLU*, CURLUPart, char**, unsigned int);
+  void (*url_cleanup)(CURLU*);
+  void (*free)(void*);
+};
+
+const Curl& curl() {
+  static const Curl api = [] {
+    void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) lib = ::dlopen("libcurl.so", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) throw TransportFailure(std::string("cannot load libcurl: ") + ::dlerror());
+    const auto symbol = [lib](auto& slot, const char* name) {
+      void* p = ::dlsym(lib, name);
+      if (!p) throw TransportFailure(std::string("libcurl lacks ") + name);
+      slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(p);
+    };
+    Curl c{};
+    symbol(c.global_init, "curl_global_init");
+    symbol(c.easy_init, "curl_easy_init");
+    symbol(c.easy_setopt, "curl_easy_setopt");
+    symbol(c.easy_perform, "curl_easy_perform");
+    symbol(c.easy_getinfo, "curl_easy_getinfo");
+    symbol(c.easy_cleanup, "curl_easy_cleanup");
+    symbol(c.easy_strerror, "curl_easy_strerror");
+    symbol(c.slist_append, "curl_slist_append");
+    symbol(c.slist_free_all, "curl_slist_free_all");
+    symbol(c.url, "curl_url");
+    symbol(c.url_set, "curl_url_set");
+    symbol(c.url_get, "curl_url_get");
+    symbol(c.url_cleanup, "curl_url_cleanup");
+    symbol(c.free, "curl_free");
+    c.global_init(CURL_GLOBAL_DEFAULT);
+    return c;
+  }();
+  return api;
 }
 
 struct Origin {
@@ -44,15 +90,16 @@ std::string lowerAscii(std::string s) {
 }
 
 Origin originOf(const std::string& url) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), curl_url_cleanup);
-  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+  const Curl& c = curl();
+  std::unique_ptr<CURLU, void (*)(CURLU*)> u(c.url(), c.url_cleanup);
+  if (!u || c.url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
     throw TransportFailure("invalid NIM URL: " + url);
   const auto part = [&](CURLUPart which, unsigned flags) {
     char* text = nullptr;
-    if (curl_url_get(u.get(), which, &text, flags) != CURLUE_OK || !text)
+    if (c.url_get(u.get(), which, &text, flags) != CURLUE_OK || !text)
       throw TransportFailure("invalid NIM URL: " + url);
     std::string s = text;
-    curl_free(text);
+    c.free(text);
     return s;
   };
   return Origin{lowerAscii(part(CURLUPART_SCHEME, 0)), lowerAscii(part(CURLUPART_HOST, 0)),
@@ -107,61 +154,61 @@ ChatResult chatWithThinking(bool thinking, std::string_view apiKey, std::string_
   const std::string body =
       toEncoding(ChatRequest{std::string(model), messages, defaultMaxTokens, 0.2, 0.95, thinking});
 
-  initialiseOnce();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
+  const Curl& c = curl();
+  std::unique_ptr<CURL, void (*)(CURL*)> handle(c.easy_init(), c.easy_cleanup);
   if (!handle) throw TransportFailure("cannot start an HTTP client");
   CURL* h = handle.get();
   curl_slist* headerList = nullptr;
   for (const std::string& line : {"Authorization: Bearer " + std::string(apiKey), std::string("Content-Type: application/json"),
                                   // curl's own Accept and Expect headers are not sent.
                                   std::string("Accept:"), std::string("Expect:")})
-    headerList = curl_slist_append(headerList, line.c_str());
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(headerList, curl_slist_free_all);
+    headerList = c.slist_append(headerList, line.c_str());
+  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(headerList, c.slist_free_all);
   char errorText[CURL_ERROR_SIZE] = {0};
   Sink sink;
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT, responseTimeoutSeconds);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-  if (plain) curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+  c.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  c.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  c.easy_setopt(h, CURLOPT_TIMEOUT, responseTimeoutSeconds);
+  c.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  c.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+  c.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  c.easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
+  c.easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  c.easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+  if (plain) c.easy_setopt(h, CURLOPT_NOPROXY, "*");
   if (const char* ca = std::getenv("MIRELANT_CA_FILE"); ca && *ca) {
-    curl_easy_setopt(h, CURLOPT_CAINFO, ca);
-    curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+    c.easy_setopt(h, CURLOPT_CAINFO, ca);
+    c.easy_setopt(h, CURLOPT_CAPATH, nullptr);
   }
   const auto post = [&] {
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    c.easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+    c.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   };
   post();
 
   long status = 0;
   for (long redirects = 0;;) {
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    c.easy_setopt(h, CURLOPT_URL, url.c_str());
     sink.body.clear();
     errorText[0] = 0;
-    const CURLcode rc = curl_easy_perform(h);
+    const CURLcode rc = c.easy_perform(h);
     if (sink.overflow) throw TransportFailure("the NIM answer is larger than 16 MiB");
     if (rc != CURLE_OK) {
       std::string text = "NIM request failed: ";
-      text += curl_easy_strerror(rc);
+      text += c.easy_strerror(rc);
       if (errorText[0]) text += std::string(" (") + errorText + ")";
       throw TransportFailure(text);
     }
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    c.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status < 300 || status >= 400) break;
     char* next = nullptr;
-    curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next);
+    c.easy_getinfo(h, CURLINFO_REDIRECT_URL, &next);
     // A redirect elsewhere would carry the key to another place: it is answered, not followed.
     if (!next || !(originOf(next) == origin)) break;
     if (++redirects > maxRedirects) throw TransportFailure("too many redirects from the NIM endpoint");
     url = next;
     if (status == 302 || status == 303) {
-      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+      c.easy_setopt(h, CURLOPT_HTTPGET, 1L);
     } else {
       post();
     }

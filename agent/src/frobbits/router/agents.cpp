@@ -2,6 +2,7 @@
 #include <array>
 
 #include "frobbits/router/rows.hpp"
+#include "frobbits/routes/quarn.hpp"
 #include "frobbits/router/services.hpp"
 
 namespace frobbits::router {
@@ -10,7 +11,9 @@ std::string agentCompileRun(const std::string&, const std::string&, const std::s
   return unavailable("agent-compile-run");
 }
 std::string assessments(const Args&) { return unavailable("assessments"); }
-std::string quarn(const Args&) { return unavailable("quarn"); }
+std::string quarn(const Args& args) {
+  return routes::quarnRoute(args.front(), std::vector<std::string>(args.begin() + 1, args.end()));
+}
 
 namespace {
 

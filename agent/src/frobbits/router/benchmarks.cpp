@@ -1,12 +1,14 @@
 // Router rows: benchmark texts, bounties, challenges and the self checks.
 #include <array>
 
+#include "frobbits/compile_target.hpp"
 #include "frobbits/router/rows.hpp"
+#include "frobbits/routes/quarn.hpp"
 #include "frobbits/router/services.hpp"
 
 namespace frobbits::router {
 
-std::string cogQuarnEchoPipeline(const Args&) { return unavailable("cog-quarn-echo-pipeline"); }
+std::string cogQuarnEchoPipeline(const Args&) { return routes::cogQuarnEchoPipeline(); }
 std::string cogWorkboardDispatch(const Args&) { return unavailable("cog-workboard-dispatch"); }
 
 namespace {
@@ -15,14 +17,34 @@ std::string benchmarksText(const Args&) { return unavailable("benchmarks"); }
 std::string bountyLeaderboard(const Args&) { return unavailable("bounty-leaderboard"); }
 std::string buyPowerup(const Args&) { return unavailable("buy-powerup"); }
 
+// Continues the bounty's accepted firm workflow with the compile target.
+std::string challengeAccelerateImplementService(const std::string&, const std::string&, const CompileTarget&) {
+  return unavailable("challenge-accelerate-implement");
+}
+
 // Two arguments take the compile target of the manifest; five name it, and their attempt
 // count is read first, before the manifest or any service is touched.
 std::string challengeAccelerateImplement(const Args& a) {
   if (a.size() == 5) {
     const auto attempts = readPositiveCount(a[4]);
     if (!attempts) return "challenge-accelerate-implement expects a positive attempt count";
+    CompileTarget target;
+    target.ctVeyrinConfig = a[2];
+    target.ctVeyrinAuthority = std::nullopt;
+    target.ctVeyrinTarget = std::nullopt;
+    target.ctRepository = a[3];
+    target.ctMaxAttempts = *attempts;
+    target.ctMode = CompileMode::ClosedLoop;
+    target.ctLanding = "diff-json";
+    target.ctImplementationRingDepth = defaultImplementationRingDepth;
+    target.ctImplementationIterationMax = defaultImplementationIterationMax;
+    return challengeAccelerateImplementService(a[0], a[1], target);
   }
-  return unavailable("challenge-accelerate-implement");
+  const auto manifest = readCompileTarget();
+  if (!manifest) return "challenge-accelerate-implement: compile target unavailable\nerror: " + manifest.error();
+  if (!manifest.value())
+    return "challenge-accelerate-implement: configure compile-veyrin-config and compile-repo in manifest.txt first";
+  return challengeAccelerateImplementService(a[0], a[1], *manifest.value());
 }
 
 std::string challengeAccelerateRun(const Args&) { return unavailable("challenge-accelerate-run"); }

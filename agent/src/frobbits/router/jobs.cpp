@@ -6,12 +6,14 @@
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
 #include "frobbits/routes.hpp"
+#include "frobbits/routes/jobs.hpp"
+#include "frobbits/routes/match.hpp"
 
 namespace frobbits::router {
 
-std::string jobs(const Args&) { return unavailable("jobs"); }
-std::string leaderboard(const Args&) { return unavailable("leaderboard"); }
-std::string match(const Args&) { return unavailable("match"); }
+std::string jobs(const Args&) { return routes::jobsRoute(); }
+std::string leaderboard(const Args&) { return routes::leaderboardRoute(); }
+std::string match(const Args&) { return routes::matchRoute(); }
 std::string returns(const Args&) { return unavailable("returns"); }
 std::string roster(const Args&) { return unavailable("roster"); }
 

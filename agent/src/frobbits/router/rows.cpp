@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "corvane/core/intlex.hpp"
+#include "frobbits/routes/jobs.hpp"
 
 namespace frobbits::router {
 
@@ -57,11 +57,7 @@ std::string answer(const Row& row, const Args& rest, std::string (*unknown)(std:
   return usageText(row);
 }
 
-std::optional<std::int64_t> readPositiveCount(std::string_view text) {
-  const auto value = corvane::intlex::readInteger(text, corvane::intlex::IntMode::Exact);
-  if (!value || *value <= 0) return std::nullopt;
-  return value;
-}
+std::optional<std::int64_t> readPositiveCount(std::string_view text) { return routes::parsePositiveInt(text); }
 
 std::string unavailable(std::string_view word) {
   std::string text(word);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "corvane/core/result.hpp"
+#include "corvane/core/route_records.hpp"
 #include "corvane/core/textform.hpp"
 #include "corvane/foundation/graph.hpp"
 
@@ -31,22 +32,10 @@ const std::string& foundationSmoke();
 
 // One verified command route: the command word, the arguments of a sample run and the source
 // text of a predicate over its printed output. Nothing evaluates the predicate.
-struct VerifiedRoute {
-  std::string routeOption;
-  std::vector<std::string> routeArgs;
-  std::string routePrecog;
-};
-CORVANE_RECORD(VerifiedRoute, routeOption, routeArgs, routePrecog)
-
+using VerifiedRoute = corvane::routes::VerifiedRoute;
 // A command route exempt from verification, with the reason.
-struct RouteOptout {
-  std::string routeOptoutOption;
-  std::string routeOptoutReason;
-};
-CORVANE_RECORD(RouteOptout, routeOptoutOption, routeOptoutReason)
-
-// "\s -> " and one clause `"sub" `isInfixOf` s` per required substring, joined by " && ".
-std::string infixPredicate(const std::vector<std::string>& substrings);
+using RouteOptout = corvane::routes::RouteOptout;
+using corvane::routes::infixPredicate;
 
 const std::vector<VerifiedRoute>& verifiedRoutes();
 const std::vector<RouteOptout>& routeOptouts();

@@ -36,15 +36,6 @@ const std::string& foundationSmoke() {
   return report;
 }
 
-std::string infixPredicate(const std::vector<std::string>& substrings) {
-  std::string predicate = "\\s -> ";
-  for (std::size_t i = 0; i < substrings.size(); ++i) {
-    if (i > 0) predicate += " && ";
-    predicate += "\"" + substrings[i] + "\" `isInfixOf` s";
-  }
-  return predicate;
-}
-
 const std::vector<VerifiedRoute>& verifiedRoutes() {
   static const std::vector<VerifiedRoute> routes = {
       {"--list", {}, infixPredicate({"foundation", "TypeFun", "Datatype"})},

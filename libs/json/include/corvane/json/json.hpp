@@ -20,7 +20,13 @@ namespace corvane::json {
 
 using Value = nlohmann::json;
 
-// Parses a whole JSON text; a syntax error is a failure with the parser's detail.
+// Arrays and objects nest at most this deep; the writer recurses, so deeper text from outside
+// is refused when it is read.
+inline constexpr std::size_t kMaxDepth = 512;
+
+// Reads exactly one standard JSON value from UTF-8 text (white space around it, nothing else; no
+// comments, no trailing commas). A failure describes the first error. Of two members with one
+// key the last survives.
 Result<Value> parse(std::string_view text);
 // True when the text begins with one whole JSON value and more than white space follows it,
 // which parse refuses too: it tells trailing garbage from a text that is no JSON.
