@@ -4,6 +4,7 @@
 
 #include "corvane/core/files.hpp"
 #include "frobbits/eval.hpp"
+#include "frobbits/text.hpp"
 #include "frobbits/workboard/core.hpp"
 #include "frobbits/workboard/environment.hpp"
 #include "frobbits/workboard/profiles2.hpp"
@@ -82,7 +83,7 @@ TEST_F(CompileLanding, ReportRowEventAndProfile) {
   EXPECT_EQ(r->rowEvidenceRef, recordId + "-transcript.txt");
   EXPECT_EQ(r->rowQuarnJobId, "q-1");
   EXPECT_TRUE(r->rowNotes.starts_with("Frobbit closed compile loop")) << r->rowNotes;
-  EXPECT_EQ(r->rowResultRef, workboard::tsvField(transcript));  // the whole transcript, on one line
+  EXPECT_EQ(r->rowResultRef, trimBlock(workboard::tsvField(transcript)));  // the whole transcript, on one line
 
   const auto root = world_.root() / ".frobbits-evaluation";
   EXPECT_EQ(corvane::files::readFile(root / "evidence" / (recordId + "-gearbox.log")).value(), "  provider-calls: 2\n");

@@ -108,7 +108,9 @@ TEST_F(ProfileOutcomes, DispatchListAndOperatorChoice) {
   WorldJob vadireOnly = jobs.front();
   vadireOnly.jobRequiredRank = Rank::Vadire;
   const auto chosen = pickBestOperatorNameForJob(vadireOnly);
-  if (chosen != "unassigned") EXPECT_EQ(agentByNameIO(chosen).value().operatorRank, Rank::Vadire);
+  if (chosen != "unassigned") {
+    EXPECT_EQ(agentByNameIO(chosen).value().operatorRank, Rank::Vadire);
+  }
 }
 
 }  // namespace
