@@ -1,5 +1,7 @@
 #include "frobbits/eval.hpp"
 
+#include <cstdint>
+
 #include "corvane/core/files.hpp"
 #include "corvane/core/paths.hpp"
 #include "corvane/core/textform.hpp"
@@ -13,16 +15,56 @@ namespace frobbits {
 using corvane::fail;
 using corvane::Result;
 
-std::string evalRecordEnvelope(EvalRecordKind kind) {
+namespace {
+
+struct KindRow {
+  const char* tag;
+  const char* view;
+};
+
+KindRow kindRow(EvalRecordKind kind) {
   switch (kind) {
-    case EvalRecordKind::EvalLeaderboard: return "FROBBITS_LEADERBOARD_RECORD";
-    case EvalRecordKind::EvalCompareSoft: return "FROBBITS_COMPARE_SOFT_RECORD";
-    case EvalRecordKind::EvalDispatch: return "FROBBITS_DISPATCH_RECORD";
-    case EvalRecordKind::EvalDrill: return "FROBBITS_DRILL_RECORD";
-    case EvalRecordKind::EvalAssessment: return "FROBBITS_ASSESSMENT_RECORD";
+    case EvalRecordKind::EvalLeaderboard: return {"FROBBITS_LEADERBOARD_RECORD", "view: frobbits leaderboard"};
+    case EvalRecordKind::EvalCompareSoft: return {"FROBBITS_COMPARE_SOFT_RECORD", "view: frobbits leaderboard"};
+    case EvalRecordKind::EvalDispatch: return {"FROBBITS_DISPATCH_RECORD", "view: frobbits workboard"};
+    case EvalRecordKind::EvalDrill: return {"FROBBITS_DRILL_RECORD", "view: frobbits returns"};
+    case EvalRecordKind::EvalAssessment: return {"FROBBITS_ASSESSMENT_RECORD", "view: frobbits assessments"};
   }
+  return {"", ""};
+}
+
+std::string noReport(std::string_view message) { return "landed: no\nland-error: " + std::string(message); }
+
+std::string recordBlock(EvalRecordKind kind, const std::string& recordId, const std::string& hash,
+                        const std::string& evidenceRef, const EvalFields& fields, const std::string& ledger) {
+  std::string block = "--- " + evalRecordEnvelope(kind) + " ---\n";
+  block += "record-id: " + recordId + "\n";
+  block += "record-kind: " + corvane::textform::show(kind) + "\n";
+  block += "transcript-hash: " + hash + "\n";
+  block += "evidence-ref: " + evidenceRef + "\n";
+  // Values go in as given: nothing reads the blocks back, and a caller's line feed stays.
+  for (const auto& [key, value] : fields) block += key + ": " + value + "\n";
+  block += "ledger: " + ledger + "\n";
+  block += "---\n\n";
+  return block;
+}
+
+// The lines every landed report opens with.
+std::string reportHead(std::string_view outcome, const std::string& ledger, const std::string& hash,
+                       const std::string& evidenceRef) {
+  return std::string(outcome) + "\nledger: " + ledger + "\ntranscript-hash: " + hash + "\nevidence-ref: " +
+         evidenceRef + "\n";
+}
+
+std::string firstWinner(const EvalFields& fields) {
+  for (const auto& [key, value] : fields)
+    if (key == "winner") return value;
   return "";
 }
+
+}  // namespace
+
+std::string evalRecordEnvelope(EvalRecordKind kind) { return kindRow(kind).tag; }
 
 Result<std::string> evalLedgerPathForKind(EvalRecordKind kind) {
   switch (kind) {
@@ -32,90 +74,63 @@ Result<std::string> evalLedgerPathForKind(EvalRecordKind kind) {
   }
 }
 
-namespace {
-
-std::string_view viewLine(EvalRecordKind kind) {
-  switch (kind) {
-    case EvalRecordKind::EvalLeaderboard:
-    case EvalRecordKind::EvalCompareSoft: return "view: frobbits leaderboard";
-    case EvalRecordKind::EvalDispatch: return "view: frobbits workboard";
-    case EvalRecordKind::EvalDrill: return "view: frobbits returns";
-    case EvalRecordKind::EvalAssessment: return "view: frobbits assessments";
-  }
-  return "";
+Result<void> checkRecordId(std::string_view recordId) {
+  if (recordId.find('/') != std::string_view::npos || recordId.find('\0') != std::string_view::npos)
+    return fail("invalid record id: " + std::string(recordId));
+  return corvane::success();
 }
 
-bool safeRecordId(std::string_view id) { return id.find('/') == std::string_view::npos && id.find('\0') == std::string_view::npos; }
-
-std::string noReport(std::string_view message) { return "landed: no\nland-error: " + std::string(message); }
-
-std::string ledgerLines(const std::string& ledger, std::string_view hash, const std::string& evidenceRef) {
-  return "ledger: " + ledger + "\ntranscript-hash: " + std::string(hash) + "\nevidence-ref: " + evidenceRef + "\n";
-}
-
-}  // namespace
-
-Result<std::string> writeEvidenceSidecars(std::string_view recordId, std::string_view transcript,
+Result<std::string> writeEvidenceSidecars(const std::string& recordId, std::string_view transcript,
                                           std::string_view gearbox) {
-  if (!safeRecordId(recordId)) return fail("invalid record id: " + std::string(recordId));
-  const auto dir = frobbit::frobbitsEvidenceDirPath();
+  if (auto ok = checkRecordId(recordId); !ok) return fail(ok.error());
+  auto dir = frobbit::frobbitsEvidenceDirPath();
   if (!dir) return dir;
   if (auto made = corvane::files::ensureDirectory(dir.value()); !made) return fail(made.error());
-  const std::string id(recordId);
-  for (const auto& [suffix, text] : {std::pair{"-transcript.txt", transcript}, std::pair{"-gearbox.log", gearbox}})
-    if (auto w = corvane::files::writeFileAtomic(corvane::paths::join(dir.value(), id + suffix), text); !w)
-      return fail(w.error());
-  return id + "-transcript.txt";
+  const std::string evidenceRef = recordId + "-transcript.txt";
+  if (auto w = corvane::files::writeFileAtomic(corvane::paths::join(dir.value(), evidenceRef), transcript); !w)
+    return fail(w.error());
+  if (auto w = corvane::files::writeFileAtomic(corvane::paths::join(dir.value(), recordId + "-gearbox.log"), gearbox);
+      !w)
+    return fail(w.error());
+  return evidenceRef;
 }
 
-std::string landEvalRecord(EvalRecordKind kind, std::string_view recordId, std::string_view transcriptHashText,
+std::string landEvalRecord(EvalRecordKind kind, const std::string& recordId, const std::string& hash,
                            std::string_view transcript, std::string_view gearbox, const EvalFields& fields,
                            const std::optional<std::string>& workboardJob) {
-  // Checked before anything is written, so a bad id leaves no directory behind either.
-  if (!safeRecordId(recordId)) return noReport("invalid record id: " + std::string(recordId));
+  // Refused before anything is made: the id becomes a file name in the evidence folder.
+  if (auto ok = checkRecordId(recordId); !ok) return noReport(ok.error());
   if (auto env = frobbit::ensureFrobbitsEnvironmentDirs(); !env) return noReport(env.error());
   const auto ledger = evalLedgerPathForKind(kind);
   if (!ledger) return noReport(ledger.error());
   const auto evidenceRef = writeEvidenceSidecars(recordId, transcript, gearbox);
   if (!evidenceRef) return noReport(evidenceRef.error());
+  const auto block = recordBlock(kind, recordId, hash, evidenceRef.value(), fields, ledger.value());
+  if (auto appended = corvane::files::lockedAppend(ledger.value(), block); !appended)
+    return noReport(appended.error());
 
-  std::string block = "--- " + evalRecordEnvelope(kind) + " ---\n";
-  block += "record-id: " + std::string(recordId) + "\n";
-  block += "record-kind: " + corvane::textform::show(kind) + "\n";
-  block += "transcript-hash: " + std::string(transcriptHashText) + "\n";
-  block += "evidence-ref: " + evidenceRef.value() + "\n";
-  for (const auto& [key, value] : fields) block += key + ": " + value + "\n";
-  block += "ledger: " + ledger.value() + "\n---\n\n";
-  if (auto appended = corvane::files::lockedAppend(ledger.value(), block); !appended) return noReport(appended.error());
-
-  const auto lines = ledgerLines(ledger.value(), transcriptHashText, evidenceRef.value());
   if (workboardJob) {
-    const std::string id(recordId), ref = evidenceRef.value();
+    const std::string ref = evidenceRef.value();
     auto closed = workboard::updateWorkboardJob(*workboardJob, [&](WorkboardRow row) {
       row.rowStatus = "done";
-      row.rowUpdated = id;
+      row.rowUpdated = recordId;
       row.rowOperator = "frobbits";
       row.rowEvidenceRef = ref;
       row.rowNotes = "seed-leaderboard-level-2-soft";
       return row;
     });
-    if (!closed) return "landed: partial\n" + lines + "workboard-close-error: " + closed.error() + "\n";
+    if (!closed)
+      return reportHead("landed: partial", ledger.value(), hash, ref) + "workboard-close-error: " + closed.error() +
+             "\n";
   }
-  std::string report = "landed: ok\n" + lines;
-  if (kind == EvalRecordKind::EvalLeaderboard) {
-    std::string winner;
-    for (const auto& [key, value] : fields)
-      if (key == "winner") {
-        winner = value;
-        break;
-      }
-    report += "winner: " + winner + "\n";
-  }
-  return report + std::string(viewLine(kind)) + "\n";
+  std::string report = reportHead("landed: ok", ledger.value(), hash, evidenceRef.value());
+  if (kind == EvalRecordKind::EvalLeaderboard) report += "winner: " + firstWinner(fields) + "\n";
+  return report + kindRow(kind).view + "\n";
 }
 
 std::string transcriptHash(std::string_view text) {
-  std::uint64_t sum = 0;  // wraps like the signed 64-bit sum it prints
+  // Unsigned arithmetic wraps where a signed sum would overflow; the result is read as signed.
+  std::uint64_t sum = 0;
   std::int64_t count = 0;
   for (std::size_t pos = 0; pos < text.size(); ++count) sum += corvane::utf8::next(text, pos);
   return std::to_string(static_cast<std::int64_t>(sum)) + "-" + std::to_string(count);

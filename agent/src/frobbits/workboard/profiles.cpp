@@ -1,8 +1,10 @@
 #include "frobbits/workboard/profiles.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
+#include "corvane/core/files.hpp"
 #include "frobbits/routes/match.hpp"
 #include "frobbits/text.hpp"
 #include "frobbits/workboard/core.hpp"
@@ -11,28 +13,25 @@
 
 namespace frobbits::workboard {
 
+using corvane::fail;
+using corvane::Result;
+
 namespace {
 
 constexpr std::string_view kMarker = "profile-applied";
 
-bool among(const std::vector<std::string>& words, std::string_view status) {
+bool isAmong(std::string_view status, const std::vector<std::string>& words) {
   return std::find(words.begin(), words.end(), status) != words.end();
 }
 
-// The first row of the job, when the workboard can be read and has one.
-std::optional<WorkboardRow> firstRowOf(std::string_view jobId) {
-  const auto rows = readWorkboardRows();
-  if (!rows) return std::nullopt;
-  for (const auto& row : rows.value())
-    if (row.rowJobId == jobId) return row;
-  return std::nullopt;
-}
+bool isCompleted(std::string_view status) { return isAmong(status, profileCompletedStatuses); }
+bool isFailed(std::string_view status) { return isAmong(status, profileFailedStatuses); }
 
 }  // namespace
 
 const std::vector<std::string>& profileTerminalStatuses() {
   static const std::vector<std::string> words = [] {
-    auto all = profileCompletedStatuses;
+    std::vector<std::string> all = profileCompletedStatuses;
     all.insert(all.end(), profileFailedStatuses.begin(), profileFailedStatuses.end());
     return all;
   }();
@@ -40,20 +39,23 @@ const std::vector<std::string>& profileTerminalStatuses() {
 }
 
 std::int64_t adjustReliabilityForTerminal(std::int64_t reliability, std::string_view status) {
-  if (among(profileCompletedStatuses, status)) return reliability < 98 ? reliability + 2 : 100;
-  if (among(profileFailedStatuses, status)) return reliability >= 3 ? reliability - 3 : 0;
+  if (isCompleted(status)) return reliability < 98 ? reliability + 2 : 100;
+  if (isFailed(status)) return reliability > 2 ? reliability - 3 : 0;
   return reliability;
 }
 
 FrobbitOperator applyTerminalToOperator(FrobbitOperator profile, std::string_view status) {
-  const bool completed = among(profileCompletedStatuses, status);
-  if (!completed && !among(profileFailedStatuses, status)) return profile;
-  profile.operatorReliability = adjustReliabilityForTerminal(profile.operatorReliability, status);
-  ++(completed ? profile.operatorCompleted : profile.operatorFailed);
+  if (isCompleted(status)) {
+    profile.operatorReliability = adjustReliabilityForTerminal(profile.operatorReliability, status);
+    ++profile.operatorCompleted;
+  } else if (isFailed(status)) {
+    profile.operatorReliability = adjustReliabilityForTerminal(profile.operatorReliability, status);
+    ++profile.operatorFailed;
+  }
   return profile;
 }
 
-bool profileAppliedInNotes(std::string_view notes) { return contains(kMarker, notes); }
+bool profileAppliedInNotes(std::string_view notes) { return notes.find(kMarker) != std::string_view::npos; }
 
 std::string appendProfileAppliedNote(std::string_view notes) {
   if (profileAppliedInNotes(notes)) return std::string(notes);
@@ -61,41 +63,60 @@ std::string appendProfileAppliedNote(std::string_view notes) {
   return std::string(notes) + "; " + std::string(kMarker);
 }
 
-corvane::Result<void> updateOperatorProfileFromTerminal(std::string_view operatorName, std::string_view status) {
-  (void)seedOperatorProfilesFromCatalog();  // a failed read or seeding write is passed over here
-  auto profiles = readOperatorProfiles();
-  if (!profiles) return corvane::fail(profiles.error());
-  bool found = false;
-  for (auto& p : profiles.value()) {
-    if (p.operatorName != operatorName) continue;
-    p = applyTerminalToOperator(std::move(p), status);
-    found = true;
-  }
-  if (!found) return corvane::fail("operator profile not found: " + std::string(operatorName));
-  return writeOperatorProfiles(profiles.value());
+Result<void> updateOperatorProfileFromTerminal(std::string_view name, std::string_view status) {
+  (void)agentsIO();  // the seeding step; its failure shows in what follows
+  auto path = operatorProfilesPath();
+  if (!path) return fail(path.error());
+  // Read, change and rewrite under the store's lock, so no other profile is lost on the way.
+  return corvane::files::lockedUpdate(path.value(), [&](std::string& contents) -> Result<void> {
+    auto profiles = parseOperatorProfilesText(contents);
+    bool found = false;
+    for (auto& p : profiles) {
+      if (p.operatorName != name) continue;
+      p = applyTerminalToOperator(std::move(p), status);
+      found = true;
+    }
+    if (!found) return fail("operator profile not found: " + std::string(name));
+    contents = renderOperatorProfilesText(profiles);
+    return corvane::success();
+  });
 }
 
-void applyTerminalProfileUpdate(std::string_view operatorName, std::string_view status) {
-  if (!among(profileTerminalStatuses(), status) || !agentByNameIO(operatorName)) return;
-  (void)updateOperatorProfileFromTerminal(operatorName, status);
+namespace {
+
+std::optional<WorkboardRow> firstRowOf(std::string_view jobId) {
+  auto rows = readWorkboardRows();
+  if (!rows) return std::nullopt;
+  for (auto& row : rows.value())
+    if (row.rowJobId == jobId) return std::move(row);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string workboardRowOperator(std::string_view jobId) {
+  const auto row = firstRowOf(jobId);
+  return row ? row->rowOperator : std::string();
 }
 
 void maybeApplyProfileForJob(std::string_view jobId, std::string_view status) {
-  if (!among(profileTerminalStatuses(), status)) return;
+  if (!isAmong(status, profileTerminalStatuses())) return;
+  // One read of the workboard serves both the operator and the marker test.
   const auto row = firstRowOf(jobId);
-  const std::string operatorName = row ? row->rowOperator : "";
+  const std::string operatorName = row ? row->rowOperator : std::string();
   if (!agentByNameIO(operatorName)) return;
   if (row && profileAppliedInNotes(row->rowNotes)) return;
-  applyTerminalProfileUpdate(operatorName, status);
+  (void)updateOperatorProfileFromTerminal(operatorName, status);
+  // The row is marked even when the profile could not be written.
   (void)updateWorkboardJob(jobId, [](WorkboardRow r) {
     r.rowNotes = appendProfileAppliedNote(r.rowNotes);
     return r;
   });
 }
 
-std::string workboardRowOperator(std::string_view jobId) {
-  const auto row = firstRowOf(jobId);
-  return row ? row->rowOperator : "";
+void applyTerminalProfileUpdate(std::string_view name, std::string_view status) {
+  if (!isAmong(status, profileTerminalStatuses()) || !agentByNameIO(name)) return;
+  (void)updateOperatorProfileFromTerminal(name, status);
 }
 
 std::vector<WorldJob> assignedJobsForDispatch() {
