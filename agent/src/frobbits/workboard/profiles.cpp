@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
+#include <unordered_set>
 
 #include "corvane/core/files.hpp"
 #include "frobbits/routes/match.hpp"
@@ -114,38 +114,36 @@ void maybeApplyProfileForJob(std::string_view jobId, std::string_view status) {
   });
 }
 
-void applyTerminalProfileUpdate(std::string_view name, std::string_view status) {
-  if (!isAmong(status, profileTerminalStatuses()) || !agentByNameIO(name)) return;
-  (void)updateOperatorProfileFromTerminal(name, status);
-}
-
 std::vector<WorldJob> assignedJobsForDispatch() {
-  const auto jobs = mergedJobsIO();
-  const auto rows = readWorkboardRows();
-  const auto agents = agentsIO();
-  std::set<std::string> known;
-  if (agents)
-    for (const auto& a : agents.value()) known.insert(a.operatorName);
-  std::set<std::string> dispatchable;
-  if (rows)
-    for (const auto& r : rows.value())
-      if (r.rowStatus == "assigned" && known.count(r.rowOperator)) dispatchable.insert(r.rowJobId);
-  std::vector<WorldJob> out;
-  for (const auto& job : jobs)
-    if (dispatchable.count(job.jobId)) out.push_back(job);
-  return out;
+  const auto merged = mergedJobsIO();
+  auto rows = readWorkboardRows();
+  auto profiles = agentsIO();
+  if (!rows || !profiles) return {};
+  std::unordered_set<std::string> known;
+  for (const auto& p : profiles.value()) known.insert(p.operatorName);
+  std::unordered_set<std::string> dispatchable;
+  for (const auto& row : rows.value())
+    if (row.rowStatus == "assigned" && known.contains(row.rowOperator)) dispatchable.insert(row.rowJobId);
+  std::vector<WorldJob> selected;
+  for (const auto& job : merged)
+    if (dispatchable.contains(job.jobId)) selected.push_back(job);
+  return selected;
 }
 
 std::string pickBestOperatorNameForJob(const WorldJob& job) {
-  std::optional<std::pair<std::int64_t, std::string>> best;
-  for (const auto& agent : operatorsForMatchIO().first) {
-    if (!rankAdmits(agent.operatorRank, job.jobRequiredRank)) continue;
-    const auto score = routes::matchScoreLive(agent, job);
+  const auto [operators, source] = operatorsForMatchIO();
+  std::string best = "unassigned";
+  std::int64_t bestScore = -1;
+  for (const auto& op : operators) {
+    if (!routes::rankAllows(op.operatorRank, job.jobRequiredRank)) continue;
+    const std::int64_t score = routes::matchScoreLive(op, job);
     if (score < routes::kCapabilityFloor) continue;
-    std::pair<std::int64_t, std::string> candidate{score, agent.operatorName};
-    if (!best || *best < candidate) best = std::move(candidate);
+    if (score > bestScore || (score == bestScore && op.operatorName > best)) {
+      best = op.operatorName;
+      bestScore = score;
+    }
   }
-  return best ? best->second : std::string("unassigned");
+  return best;
 }
 
 }  // namespace frobbits::workboard
