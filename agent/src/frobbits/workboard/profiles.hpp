@@ -1,6 +1,9 @@
 #pragma once
-// Frobbits.Workboard.Profiles: the link from a job's terminal outcome on the workboard to the
-// profile of the agent that held it. A completed outcome raises the agent's reliability and
+// Frobbits.Workboard.Profiles: where the workboard and the roster meet. The link from a job's
+// terminal outcome on the workboard to the profile of the agent that held it, the assigned jobs
+// that are ready for dispatch, and the best-matching agent for a job.
+//
+// A job's terminal outcome changes the profile of the agent that held it. A completed outcome raises the agent's reliability and
 // completed count, a failed one lowers the reliability and raises the failed count. Through a
 // job, an outcome is applied once: the row's notes then carry the marker "profile-applied".
 #include <cstdint>
@@ -30,5 +33,12 @@ std::string workboardRowOperator(std::string_view jobId);
 // Applies a terminal status to the profile of the job's operator unless the job's row is
 // already marked, then marks the row. Reports nothing: each failure ends it quietly.
 void maybeApplyProfileForJob(std::string_view jobId, std::string_view status);
+
+// The merged jobs, in merged order, whose id has a row "assigned" to a stored agent. A store
+// that cannot be read gives none.
+std::vector<WorldJob> assignedJobsForDispatch();
+// Of the operators the job's rank admits, the one with the highest live match score of at
+// least 50 (equal scores: the greatest name), or "unassigned".
+std::string pickBestOperatorNameForJob(const WorldJob& job);
 
 }  // namespace frobbits::workboard
