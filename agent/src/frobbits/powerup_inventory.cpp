@@ -28,7 +28,8 @@ Result<std::vector<std::string>> ownedPowerups(std::string_view operatorName) {
   if (!path) return fail(path.error());
   std::vector<std::string> owned;
   if (!corvane::files::isFile(path.value())) return owned;
-  for (const auto line : corvane::lineFeedLines(workboard::readFileStrict(path.value())))
+  const std::string text = workboard::readFileStrict(path.value());
+  for (const auto line : corvane::lineFeedLines(text))
     if (auto row = parseInventoryRow(line); row && row->first == operatorName) owned.push_back(std::move(row->second));
   return owned;
 }
