@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "corvane/core/files.hpp"
+#include "corvane/core/process.hpp"
 #include "harness.hpp"
 #include "loop_world.hpp"
 
@@ -340,6 +341,24 @@ TEST_F(LoopWorld, ARepairedRunLandsTheDiffAndWritesBack) {
                                                  buildOutput + "\nSOURCE:\n" + readOutput +
                                                      "\nintelligence-telemetry:\nprovider-calls: 1\n",
                                                  proposal}));
+}
+
+TEST_F(LoopWorld, TheRealCompilerRepairsTooWhenInstalled) {
+  if (!process::findOnPath("ghc")) GTEST_SKIP() << "ghc is not installed; the fixture build covers this run";
+  world_.write("standin-world/veyrin/builder", "ghc\n");
+  world_.queueReply("pallex", pallexReply(fixtureText("proposals/hs-unified-diff-patch.json")));
+  world_.queueReply("scripted", "memory-write-repair: ok\n");
+  const auto report = frobbit::runFrobbitLoop(config(3));
+  EXPECT_TRUE(report.grSucceeded) << report.grTranscript;
+  EXPECT_EQ(report.grRepairCount, 1);
+  EXPECT_NE(report.grTranscript.find("src/Greeting.hs:7:14: error:"), std::string::npos);
+  EXPECT_EQ(world_.read("proj/src/Greeting.hs"), kFixedGreeting);
+  EXPECT_TRUE(report.grTranscript.ends_with("build: clean\nmemory-writeback: compile-confirmed\n\n"));
+  // Nothing but the repaired source changed in the repository.
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(repo())) files.push_back(e.path().lexically_relative(repo()).string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"src", "src/Greeting.hs", "src/Main.hs"}));
 }
 
 TEST_F(LoopWorld, TheFixRequestSentToPallex) {

@@ -3,11 +3,12 @@
 
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
+#include "frobbits/workboard/environment.hpp"
 
 namespace frobbits::router {
 
 // environment-setup, init and setup (and the agent's own three words) share this service.
-std::string environmentSetup(const Args&) { return unavailable("environment-setup"); }
+std::string environmentSetup(const Args&) { return workboard::environmentSetupRoute(); }
 
 namespace {
 

@@ -8,13 +8,14 @@
 #include "frobbits/routes.hpp"
 #include "frobbits/routes/jobs.hpp"
 #include "frobbits/routes/match.hpp"
+#include "frobbits/workboard/returns.hpp"
 
 namespace frobbits::router {
 
 std::string jobs(const Args&) { return routes::jobsRoute(); }
 std::string leaderboard(const Args&) { return routes::leaderboardRoute(); }
 std::string match(const Args&) { return routes::matchRoute(); }
-std::string returns(const Args&) { return unavailable("returns"); }
+std::string returns(const Args&) { return workboard::returnsRoute(); }
 std::string roster(const Args&) { return unavailable("roster"); }
 
 namespace {

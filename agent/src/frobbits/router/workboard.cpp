@@ -7,6 +7,7 @@
 #include "frobbits/router/services.hpp"
 #include "frobbits/workboard/assign.hpp"
 #include "frobbits/workboard/realize2.hpp"
+#include "frobbits/workboard/returns.hpp"
 
 namespace frobbits::router {
 
@@ -14,8 +15,8 @@ std::string workboardAssign(const Args& args) { return workboard::workboardAssig
 std::string workboardAutoAssign(const Args& args) { return workboard::workboardAutoAssignRoute(args[0]); }
 std::string workboardRealize(const Args& args) { return workboard::workboardRealizeRoute(args[0]); }
 std::string workboardRealizeBatch(const Args& args) { return workboard::workboardRealizeBatchRoute(args[0]); }
-std::string workboardDispatch(const Args&) { return unavailable("workboard-dispatch"); }
-std::string workboard(const Args&) { return unavailable("workboard"); }
+std::string workboardDispatch(const Args& args) { return workboard::workboardDispatch(args[0]); }
+std::string workboard(const Args&) { return workboard::workboardRoute(); }
 
 namespace {
 
