@@ -9,7 +9,7 @@
 #include "frobbit/landing.hpp"
 #include "frobbit/pallex_client.hpp"
 #include "frobbit/verify.hpp"
-#include "frobbits/agent_policy.hpp"
+#include "frobbits/workboard/policy.hpp"
 #include "frobbits/economy.hpp"
 #include "frobbits/eval.hpp"
 #include "frobbits/powerup_inventory.hpp"
@@ -107,6 +107,19 @@ bool owns(const std::vector<std::string>& powerups, std::string_view id) {
 
 std::int64_t deepBudgetFor(const std::vector<std::string>& powerups) { return owns(powerups, kDeepRingBoost) ? 3 : 2; }
 
+// What every run takes from the target as it stands: the Veyrin options and the landing.
+frobbit::FrobbitConfig targetConfig(const std::string& operatorName, const CompileTarget& target) {
+  frobbit::FrobbitConfig config;
+  config.gcVeyrinConfig = target.ctVeyrinConfig;
+  config.gcVeyrinAuthority = target.ctVeyrinAuthority;
+  config.gcVeyrinTarget = target.ctVeyrinTarget;
+  config.gcRepository = target.ctRepository;
+  config.gcBrannockAgent = operatorName;
+  config.gcMaxAttempts = target.ctMaxAttempts;
+  config.gcLandingMode = frobbit::parseLandingMode(target.ctLanding);
+  return config;
+}
+
 std::vector<std::string> ownedOrNone(const std::string& operatorName) {
   auto owned = ownedPowerups(operatorName);
   return owned ? std::move(owned).value() : std::vector<std::string>{};
@@ -127,7 +140,7 @@ std::string joinContext(std::string_view first, std::string_view second) {
 
 std::string effectiveAgentTaskContext(const std::string& operatorName, std::string_view taskContext) {
   const auto profile = workboard::agentByNameIO(operatorName);
-  if (profile) return joinContext(agentIntelligenceCharge(profile.value()), taskContext);
+  if (profile) return joinContext(workboard::agentIntelligenceCharge(profile.value()), taskContext);
   return joinContext("FROBBITS_AGENT_POLICY_UNAVAILABLE\nagent: " + operatorName + "\nerror: " + profile.error() + "\n",
                      taskContext);
 }
@@ -147,17 +160,11 @@ frobbit::FrobbitConfig closedLoopConfig(const std::string& operatorName, const C
                                         const std::string& taskContext, const std::vector<std::string>& powerups,
                                         frobbit::HeaderVariant variant) {
   const std::int64_t budget = deepBudgetFor(powerups);
-  frobbit::FrobbitConfig config;
-  config.gcVeyrinConfig = target.ctVeyrinConfig;
-  config.gcVeyrinAuthority = target.ctVeyrinAuthority;
-  config.gcVeyrinTarget = target.ctVeyrinTarget;
-  config.gcRepository = target.ctRepository;
-  config.gcBrannockAgent = operatorName;
-  config.gcMaxAttempts = target.ctMaxAttempts + (owns(powerups, kExtraAttempt) ? 1 : 0);
+  frobbit::FrobbitConfig config = targetConfig(operatorName, target);
+  if (owns(powerups, kExtraAttempt)) config.gcMaxAttempts += 1;
   config.gcBeforeAttempt = [operatorName, budget](std::int64_t attempt) {
     return debitCompileAttempt(operatorName, budget, attempt);
   };
-  config.gcLandingMode = frobbit::parseLandingMode(target.ctLanding);
   config.gcHeaderVariant = variant;
   config.gcTaskContext = taskContext;
   config.gcDeepBudget = budget;
@@ -225,14 +232,8 @@ std::pair<bool, std::string> runClosedWorkflowVerification(const std::string& op
 
 frobbit::FrobbitReport runStudyCompileLoop(const std::string& operatorName, const CompileTarget& target,
                                            std::int64_t ringDepth, std::int64_t iterationMax) {
-  frobbit::FrobbitConfig config;
-  config.gcVeyrinConfig = target.ctVeyrinConfig;
-  config.gcVeyrinAuthority = target.ctVeyrinAuthority;
-  config.gcVeyrinTarget = target.ctVeyrinTarget;
-  config.gcRepository = target.ctRepository;
-  config.gcBrannockAgent = operatorName;
-  config.gcMaxAttempts = target.ctMaxAttempts;
-  config.gcLandingMode = frobbit::parseLandingMode(target.ctLanding);
+  // No powerup bonus and no payment hook: a study measures the loop, it does not buy attempts.
+  frobbit::FrobbitConfig config = targetConfig(operatorName, target);
   config.gcHeaderVariant = frobbit::HeaderVariant::Triage;
   config.gcTaskContext = effectiveAgentTaskContext(operatorName, "");
   config.gcDeepBudget = iterationMax;

@@ -1,6 +1,6 @@
 #include "frobbits/economy.hpp"
 
-#include <cstdlib>
+#include <stdexcept>
 
 #include "corvane/core/files.hpp"
 #include "corvane/core/paths.hpp"
@@ -24,54 +24,68 @@ std::int64_t spendPrice(SpendKind kind) {
   return 0;
 }
 
+std::string economyPricesText() {
+  return "economy-prices:\n"
+         "  mirelant-turn: free (Quarn call allocation controls throughput)\n"
+         "  compile-attempt: " + std::to_string(spendPrice(SpendKind::SpendCompileAttempt)) + "\n" +
+         "  deep-ring-turn: free (composed Mirelant intelligence)\n"
+         "  outsource-subjob: " + std::to_string(spendPrice(SpendKind::SpendOutsourceSubjob)) + "\n" +
+         "  scrapheap-turn: " + std::to_string(spendPrice(SpendKind::SpendScrapheapTurn)) +
+         " (subsidised research overhead)\n"
+         "  powerups: see frobbits powerups (variable cost)\n";
+}
+
 namespace {
 
-// The magnitude of an amount in decimal, also for the most negative one.
 std::string magnitude(std::int64_t amount) {
-  const std::uint64_t m = amount < 0 ? 0 - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
-  return std::to_string(m);
+  // The magnitude of the most negative value does not fit; print it from the unsigned form.
+  const auto u = static_cast<std::uint64_t>(amount);
+  return std::to_string(amount < 0 ? ~u + 1 : u);
 }
 
 }  // namespace
 
 Result<FrobbitOperator> adjustWallet(std::string_view operatorName, std::int64_t amount, std::string_view label) {
   (void)workboard::seedOperatorProfilesFromCatalog();  // a failure shows in the read below
-  auto path = workboard::operatorProfilesPath();
-  if (!path) return fail(path.error());
-  std::optional<FrobbitOperator> updated;
-  // Read, change and rewrite under the store's lock, so no other profile is lost on the way.
-  auto written = corvane::files::lockedUpdate(path.value(), [&](std::string& contents) -> Result<void> {
-    auto profiles = workboard::parseOperatorProfilesText(contents);
-    const FrobbitOperator* first = nullptr;
-    for (const auto& p : profiles)
-      if (p.operatorName == operatorName) {
-        first = &p;
-        break;
-      }
-    if (!first) return fail("operator not found: " + std::string(operatorName));
-    std::int64_t balance = 0;
-    if (__builtin_add_overflow(first->operatorWallet, amount, &balance) || balance < 0)
-      return fail("insufficient wallet for " + std::string(label) + ": need " + magnitude(amount) + " have " +
-                  std::to_string(first->operatorWallet));
-    FrobbitOperator changed = *first;
-    changed.operatorWallet = balance;
-    for (auto& p : profiles)
-      if (p.operatorName == operatorName) p = changed;
-    contents = workboard::renderOperatorProfilesText(profiles);
-    updated = std::move(changed);
-    return corvane::success();
-  });
-  if (!written) return fail(written.error());
-  return std::move(*updated);
+  auto profiles = workboard::readOperatorProfiles();
+  if (!profiles) return fail(profiles.error());
+  FrobbitOperator* first = nullptr;
+  for (auto& p : profiles.value())
+    if (p.operatorName == operatorName) {
+      first = &p;
+      break;
+    }
+  if (!first) return fail("operator not found: " + std::string(operatorName));
+  std::int64_t balance = 0;
+  if (__builtin_add_overflow(first->operatorWallet, amount, &balance) || balance < 0)
+    return fail("insufficient wallet for " + std::string(label) + ": need " + magnitude(amount) + " have " +
+                std::to_string(first->operatorWallet));
+  FrobbitOperator updated = *first;
+  updated.operatorWallet = balance;
+  for (auto& p : profiles.value())
+    if (p.operatorName == operatorName) p = updated;
+  if (auto written = workboard::writeOperatorProfiles(profiles.value()); !written) return fail(written.error());
+  return updated;
+}
+
+Result<FrobbitOperator> creditOperator(std::string_view operatorName, std::int64_t amount, std::string_view label) {
+  return adjustWallet(operatorName, amount, label);
+}
+
+Result<FrobbitOperator> debitOperator(std::string_view operatorName, std::int64_t amount, std::string_view label) {
+  return adjustWallet(operatorName, -amount, label);
 }
 
 Result<void> appendSpendLog(std::string_view operatorName, std::string_view label, std::int64_t amount,
                             std::int64_t walletAfter) {
-  auto root = frobbit::frobbitsEvaluationRootPath();
+  const auto root = frobbit::frobbitsEvaluationRootPath();
   if (!root) return fail(root.error());
-  const std::string line = std::string(operatorName) + "\t" + std::string(label) + "\t" + std::to_string(amount) +
-                           "\t" + std::to_string(walletAfter) + "\n";
-  return corvane::files::lockedAppend(corvane::paths::join(root.value(), "spend.log"), line);
+  if (auto made = corvane::files::ensureDirectory(root.value()); !made) throw std::runtime_error(made.error());
+  const std::string line = std::string(operatorName) + "\t" + std::string(label) + "\t" + std::to_string(amount) + "\t" +
+                           std::to_string(walletAfter);
+  if (auto appended = corvane::files::lockedAppend(corvane::paths::join(root.value(), "spend.log"), line); !appended)
+    throw std::runtime_error(appended.error());
+  return corvane::success();
 }
 
 }  // namespace frobbits

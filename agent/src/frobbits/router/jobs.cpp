@@ -3,6 +3,7 @@
 #include <array>
 
 #include "frobbits/notes.hpp"
+#include "frobbits/powerup_inventory.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
 #include "frobbits/routes.hpp"
@@ -31,7 +32,7 @@ std::string museumStudy(const Args&) { return unavailable("museum-study"); }
 std::string notebook(const Args&) { return unavailable("notebook"); }
 std::string notebookRecord(const Args&) { return unavailable("notebook-record"); }
 std::string onlineEvidencePolicyText(const Args&) { return unavailable("online-evidence-policy"); }
-std::string powerupInventory(const Args&) { return unavailable("powerup-inventory"); }
+std::string powerupInventory(const Args& a) { return powerupInventoryRoute(a.at(0)); }
 std::string powerupsText(const Args&) { return unavailable("powerups"); }
 std::string profile(const Args&) { return readProjectNote("profile"); }
 std::string progressionStatus(const Args&) { return unavailable("progression-status"); }
