@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -262,6 +266,37 @@ TEST(FixPromptAssembly, OneCutCoversTheWholeHead) {
                         "\n```\n\n"),
             std::string::npos);
   EXPECT_TRUE(prompt.ends_with(std::string(12000, 's') + "\n```\n\n"));
+}
+
+TEST(ProposalFiles, AFailedWriteLeavesNoFileAndReachesTheCaller) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(testing::TempDir()) / "proposal-write";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", dir.c_str(), 1);
+  // A file size limit makes the write fail part way (EFBIG instead of the signal).
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit oldLimit{};
+  ::getrlimit(RLIMIT_FSIZE, &oldLimit);
+  rlimit small = oldLimit;
+  small.rlim_cur = 16;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  bool threw = false, ran = false;
+  try {
+    withDiffFile(std::string(4096, 'd'), [&](const std::string&) { return ran = true; });
+  } catch (const std::runtime_error&) {
+    threw = true;
+  }
+  ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+  std::signal(SIGXFSZ, oldSignal);
+  if (oldTmp) ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  EXPECT_TRUE(threw);
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(fs::is_empty(dir));
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <regex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "corvane/core/textform.hpp"
 #include "corvaneagent/routes.hpp"
@@ -46,10 +48,46 @@ TEST(RouteRegistry, TestTextsHaveTheirFixedShape) {
   }
 }
 
+// The agent dispatcher's own words and its forwarded words, as the dispatcher publishes them.
+const std::vector<std::string> kOwnWords = {
+    "repl", "stack", "setup", "init", "environment-setup", "match", "jobs", "roster", "returns", "assessments",
+    "workboard", "leaderboard", "assign", "auto-assign", "realize", "workboard-realize", "dispatch",
+    "workboard-realize-batch", "quarn-dispatch", "workboard-dispatch", "compile-run", "quarn",
+    "cog-quarn-echo-pipeline", "cog-workboard-dispatch", "turn", "--help", "--list",
+};
+const std::vector<std::string> kForwardedWords = {
+    "compile", "development-submit", "development-state", "development-continue", "compile-drills",
+    "coding-challenges", "compiler-challenges", "agents", "agent-enrol", "agent-traits-set", "compile-target",
+    "economy", "economy-prices", "powerups", "buy-powerup", "powerup-inventory", "workflow-store", "workflow-create",
+    "workflow-programs", "workflow-create-program", "workflow-state", "workflow-advance", "workflow-continue",
+    "workflow-revise", "workflow-replan", "workflow-reassign", "workflow-link-workboard", "firm-workflows",
+    "firm-academy-curriculum", "firm-academy-ledger", "firm-academy-run", "academy", "academy-curriculum",
+    "academy-closed-loop-curriculum", "academy-closed-loop-ledger", "academy-closed-loop-exam",
+    "academy-closed-loop-eligibility", "academy-ledger", "academy-exam", "academy-trial", "academy-experience",
+    "academy-teachers", "academy-teacher-qualify", "academy-teaching-start", "academy-teaching-start-direct",
+    "academy-teaching-steer", "academy-teaching-direct", "academy-teaching-step", "academy-teaching-apply",
+    "academy-teaching-revert", "academy-teaching-assess", "academy-teaching-sessions", "progression-status",
+    "academy-ring-study", "ring-study-results", "ring-study-report", "vadire", "museum", "museum-study",
+    "scrapheap", "scrapheap-challenges", "scrapheap-forage", "scrapheap-reorganize", "scrapheap-assemble",
+    "scrapheap-assess", "scrapheap-activities", "scrapheap-leaderboard", "vadire-bounties",
+    "challenge-accelerate-run", "challenge-accelerate-implement", "bounty-leaderboard", "firms", "firms-leaderboard",
+    "submit-job", "submit-jobs-file", "evolution-start", "evolution-status", "evolution-step", "evolution-run",
+    "evolution-close", "institution-start", "institution-status", "institution-step", "institution-run",
+    "institution-stop", "notebook", "notebook-record", "memory-query", "memory-pack",
+};
+
 TEST(RouteRegistry, NamesOnlyWordsThatTheProgramAnswers) {
+  // The registry is checked against the published word lists, and the dispatcher against them too,
+  // so a word dropped or misspelt on either side shows here.
+  std::set<std::string> own;
+  for (const auto& row : frobbits::agent::agentOwnRows()) own.emplace(row.word);
+  EXPECT_EQ(own, std::set<std::string>(kOwnWords.begin(), kOwnWords.end()));
+  EXPECT_EQ(std::vector<std::string>(frobbits::agent::agentForwardedCommands.begin(),
+                                     frobbits::agent::agentForwardedCommands.end()),
+            kForwardedWords);
   std::set<std::string> answered = {"effects-ring-check"};
-  for (const auto& row : frobbits::agent::agentOwnRows()) answered.emplace(row.word);
-  for (const auto w : frobbits::agent::agentForwardedCommands) answered.emplace(w);
+  answered.insert(kOwnWords.begin(), kOwnWords.end());
+  answered.insert(kForwardedWords.begin(), kForwardedWords.end());
   std::set<std::string> verified, optedOut;
   for (const auto& r : verifiedRoutes()) {
     EXPECT_TRUE(answered.count(r.routeOption)) << r.routeOption;

@@ -107,6 +107,8 @@ TEST(ListDisplay, EscapesAsTheTextFormDoes) {
 TEST(UnknownAnswers, NameTheWordTheArgumentsAndTheHelp) {
   EXPECT_EQ(routerUnknownAnswer("", {"x"}), "unknown frobbits option:  [\"x\"]\n" + catalog::helpText());
   EXPECT_EQ(agentUnknownAnswer("help", {}), "unknown corvane-agent option: help []\n" + agentHelpText());
+  // Only an empty word alone opens a prompt; followed by words it is an unknown word.
+  EXPECT_EQ(agentDispatchReplArgs({"", "x"}), agentUnknownAnswer("", {"x"}));
   // The exact match respects case and takes no trimming or prefixes.
   for (const char* w : {"ACADEMY", "academy ", "acad", "Repl"})
     EXPECT_EQ(go(w, {"a"}), routerUnknownAnswer(w, {"a"})) << w;

@@ -38,6 +38,42 @@ const std::string kAgentHelp =
 const std::string kRouterHelpFirstLine =
     "frobbits: asynchronous work environment for the frobbit + pallex + quarn + mirelant + veyrin stack\n";
 
+// The router's words in their visible order, as --list shows them.
+const std::string kRouterList =
+    "[\"repl\",\"stack\",\"profile\",\"world\",\"roster\",\"agents\",\"agent-enrol\",\"agent-create\","
+    "\"agent-delete\",\"agent-destroy\",\"agent-traits-set\",\"assessments\",\"academy\","
+    "\"academy-curriculum\",\"academy-closed-loop-curriculum\",\"academy-closed-loop-ledger\","
+    "\"academy-closed-loop-exam\",\"academy-closed-loop-eligibility\",\"academy-ledger\","
+    "\"academy-exam\",\"academy-trial\",\"academy-experience\",\"academy-teachers\","
+    "\"academy-teacher-qualify\",\"academy-teaching-start\",\"academy-teaching-start-direct\","
+    "\"academy-teaching-steer\",\"academy-teaching-direct\",\"academy-teaching-step\","
+    "\"academy-teaching-apply\",\"academy-teaching-revert\",\"academy-teaching-assess\","
+    "\"academy-teaching-sessions\",\"progression-status\",\"academy-ring-study\",\"ring-study-results\","
+    "\"ring-study-report\",\"museum\",\"museum-study\",\"scrapheap\",\"scrapheap-challenges\","
+    "\"scrapheap-forage\",\"scrapheap-reorganize\",\"scrapheap-assemble\",\"scrapheap-assess\","
+    "\"scrapheap-activities\",\"scrapheap-leaderboard\",\"online-evidence-policy\","
+    "\"cog-online-evidence-self-test\",\"workboard\",\"workboard-assign\",\"workboard-auto-assign\","
+    "\"workboard-realize\",\"workboard-realize-batch\",\"workboard-dispatch\",\"submit-job\","
+    "\"submit-jobs-file\",\"evolution-start\",\"evolution-status\",\"evolution-step\",\"evolution-run\","
+    "\"evolution-close\",\"institution-start\",\"institution-status\",\"institution-step\","
+    "\"institution-run\",\"institution-stop\",\"quarn\",\"cog-quarn-echo-pipeline\","
+    "\"cog-workboard-dispatch\",\"returns\",\"leaderboard\",\"jobs\",\"match\",\"setup\",\"init\","
+    "\"environment-setup\",\"benchmarks\",\"challenges\",\"coding-challenges\",\"compiler-challenges\","
+    "\"retrieval-challenges\",\"challenge-rubric\",\"seed-test\",\"seed-level-1\",\"seed-run-level-1\","
+    "\"seed-level-2\",\"seed-run-level-2\",\"compile-drills\",\"compile\",\"development-submit\","
+    "\"development-state\",\"development-continue\",\"compile-target\",\"drill-run\",\"drill-fix-run\","
+    "\"drill-stage\",\"agent-compile-run\",\"assess-drill\",\"seed-compare-level-2\","
+    "\"seed-compare-level-2-soft\",\"seed-leaderboard-level-2-soft\",\"arenas\",\"morphisms\",\"vadire\","
+    "\"economy\",\"economy-prices\",\"powerups\",\"buy-powerup\",\"powerup-inventory\","
+    "\"workflow-store\",\"workflow-create\",\"workflow-programs\",\"workflow-create-program\","
+    "\"workflow-state\",\"workflow-advance\",\"workflow-continue\",\"workflow-revise\","
+    "\"workflow-replan\",\"workflow-reassign\",\"workflow-link-workboard\",\"firm-workflows\","
+    "\"firm-academy-curriculum\",\"firm-academy-ledger\",\"firm-academy-run\",\"vadire-bounties\","
+    "\"challenge-accelerate-run\",\"challenge-accelerate-implement\",\"bounty-leaderboard\",\"firms\","
+    "\"firms-leaderboard\",\"memory-query\",\"memory-pack\",\"memory-write-repair\",\"notebook\","
+    "\"notebook-record\",\"cog-memory-query\",\"wallet\",\"environment\",\"terminal\",\"compute\","
+    "\"--help\",\"--list\"]";
+
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 std::size_t listItems(const std::string& display) {
@@ -134,6 +170,7 @@ TEST(FrobbitsProgram, EntersTheRouterWithItsArgumentsUnsplit) {
   EXPECT_EQ(list.out.rfind("[\"repl\",\"stack\",\"profile\",\"world\",", 0), 0u);
   EXPECT_TRUE(list.out.ends_with(",\"compute\",\"--help\",\"--list\"]\n"));
   EXPECT_EQ(listItems(list.out), 143u);
+  EXPECT_EQ(list.out, kRouterList + "\n");
   EXPECT_EQ(world.run("frobbits", {"--help", "x"}).out.rfind(kRouterHelpFirstLine, 0), 0u);
 }
 

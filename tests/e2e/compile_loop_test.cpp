@@ -11,7 +11,9 @@
 #include <utility>
 
 #include "corvane/core/files.hpp"
+#include "corvane/core/process.hpp"
 #include "harness.hpp"
+#include "loop_world.hpp"
 
 namespace corvane::e2e {
 namespace {
@@ -20,94 +22,6 @@ using frobbit::FrobbitConfig;
 using frobbit::FrobbitReport;
 using frobbit::Transcript;
 
-const char* const kFixedGreeting =
-    "module Greeting where\n\nsalutation :: String\nsalutation = \"Hello\"\n\ngreet :: String -> String\n"
-    "greet name = salutation ++ \", \" ++ name ++ \"!\"\n";
-const char* const kFailedBuild = "src/Greeting.hs:7:14: error:\n    Variable not in scope: salutaton :: [Char]\n";
-
-// The call log writes a backslash, tabs and line ends inside an argument as \\, \t, \n and \r.
-std::string unescapeLogged(const std::string& field) {
-  std::string out;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 1 < field.size()) {
-      const char e = field[++i];
-      out += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
-    } else {
-      out += field[i];
-    }
-  }
-  return out;
-}
-
-// A world holding a copy of the broken fixture project at <world>/proj, built by the fixture
-// rules, with Veyrin, Pallex and the frobbits program mapped for the resolver.
-class LoopWorld : public ::testing::Test {
- protected:
-  void SetUp() override {
-    world_.writeConfig({{"runtime", (world_.standins() / "resolver").string()},
-                        {"authority", (world_.standinWorld() / "programs.map").string()},
-                        {"consumer", "corvane-agent"},
-                        {"pallex-authority", (world_.standinWorld() / "programs.map").string()}});
-    world_.mapProgram("veyrin", veyrin());
-    world_.mapProgram("pallex", (world_.standins() / "pallex").string());
-    world_.mapProgram("frobbits", (world_.standins() / "scripted").string());
-    fs::copy(fixturePath("broken-project"), repo(), fs::copy_options::recursive);
-    world_.write("standin-world/veyrin/builder", "fixture\n");
-    world_.write("standin-world/veyrin/build-rules.tsv", files::readText(fixturePath("broken-project-build-rules.tsv")).value());
-    in_ = std::make_unique<InWorld>(world_);
-  }
-  void TearDown() override { in_.reset(); }
-
-  std::string veyrin() const { return (world_.standins() / "veyrin").string(); }
-  fs::path repo() const { return world_.root() / "proj"; }
-  void repair() const { world_.write("proj/src/Greeting.hs", kFixedGreeting); }
-
-  FrobbitConfig config(std::int64_t maxAttempts) const {
-    FrobbitConfig c;
-    c.gcVeyrinConfig = "veyrin.config";
-    c.gcRepository = repo().string();
-    c.gcMaxAttempts = maxAttempts;
-    return c;
-  }
-
-  // The configuration with a hook that only counts its calls.
-  static FrobbitConfig counted(FrobbitConfig c, int& calls) {
-    c.gcBeforeAttempt = [&calls](std::int64_t) -> Result<void> {
-      ++calls;
-      return success();
-    };
-    return c;
-  }
-
-  // The argument vectors one program received, without the program's name.
-  std::vector<std::vector<std::string>> callsOf(const std::string& program) const {
-    std::vector<std::vector<std::string>> out;
-    for (const auto& line : world_.calls()) {
-      std::vector<std::string> fields;
-      std::size_t start = 0;
-      while (true) {
-        const auto tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) break;
-        start = tab + 1;
-      }
-      if (fields.front() != program) continue;
-      for (auto& f : fields) f = unescapeLogged(f);
-      fields.erase(fields.begin());
-      out.push_back(std::move(fields));
-    }
-    return out;
-  }
-  std::size_t buildsRun() const {
-    std::size_t n = 0;
-    for (const auto& call : callsOf("veyrin"))
-      if (std::find(call.begin(), call.end(), "vaziroz") != call.end()) ++n;
-    return n;
-  }
-
-  World world_;
-  std::unique_ptr<InWorld> in_;
-};
 
 TEST_F(LoopWorld, AnAlreadyCleanProjectGivesOneEntry) {
   repair();
@@ -388,21 +302,6 @@ TEST_F(LoopWorld, Verification) {
   EXPECT_TRUE(world_.calls().empty());
 }
 
-// A Pallex answer carrying the proposal, with one gear line that is telemetry and one that is not.
-std::string pallexReply(std::string proposal) {
-  while (!proposal.empty() && proposal.back() == '\n') proposal.pop_back();
-  return "artifact: " + proposal + "\ngearbox-count: 1\nprovider-calls: 1\n";
-}
-
-std::string fixtureText(const std::string& name) { return files::readText(fixturePath(name)).value(); }
-
-// The "frobbit-" files left in the world's temporary folder.
-std::vector<std::string> leftoverProposalFiles(const World& world) {
-  std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(world.root() / "tmp"))
-    if (e.path().filename().string().starts_with("frobbit-")) left.push_back(e.path().string());
-  return left;
-}
 
 TEST_F(LoopWorld, ARepairedRunLandsTheDiffAndWritesBack) {
   world_.queueReply("pallex", pallexReply(fixtureText("proposals/hs-unified-diff-patch.json")));
@@ -442,6 +341,24 @@ TEST_F(LoopWorld, ARepairedRunLandsTheDiffAndWritesBack) {
                                                  buildOutput + "\nSOURCE:\n" + readOutput +
                                                      "\nintelligence-telemetry:\nprovider-calls: 1\n",
                                                  proposal}));
+}
+
+TEST_F(LoopWorld, TheRealCompilerRepairsTooWhenInstalled) {
+  if (!process::findOnPath("ghc")) GTEST_SKIP() << "ghc is not installed; the fixture build covers this run";
+  world_.write("standin-world/veyrin/builder", "ghc\n");
+  world_.queueReply("pallex", pallexReply(fixtureText("proposals/hs-unified-diff-patch.json")));
+  world_.queueReply("scripted", "memory-write-repair: ok\n");
+  const auto report = frobbit::runFrobbitLoop(config(3));
+  EXPECT_TRUE(report.grSucceeded) << report.grTranscript;
+  EXPECT_EQ(report.grRepairCount, 1);
+  EXPECT_NE(report.grTranscript.find("src/Greeting.hs:7:14: error:"), std::string::npos);
+  EXPECT_EQ(world_.read("proj/src/Greeting.hs"), kFixedGreeting);
+  EXPECT_TRUE(report.grTranscript.ends_with("build: clean\nmemory-writeback: compile-confirmed\n\n"));
+  // Nothing but the repaired source changed in the repository.
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(repo())) files.push_back(e.path().lexically_relative(repo()).string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"src", "src/Greeting.hs", "src/Main.hs"}));
 }
 
 TEST_F(LoopWorld, TheFixRequestSentToPallex) {

@@ -81,4 +81,39 @@ FrobbitReport combinedReport(const FrobbitReport& first, std::string_view block,
                        first.grTranscript + "\n" + std::string(block) + "\n" + second.grTranscript};
 }
 
+FrobbitReport runFrobbitImplementation(const FrobbitConfig& config) {
+  const FrobbitReport first = runFrobbitLoop(config);
+  if (!first.grSucceeded) return first;
+  const auto program = resolveVeyrinProgram();
+  if (!program) return failedReport(first, "implementation: Veyrin unavailable\n" + program.error());
+  const auto reply = submitQuarnJobViaPallexEvalConfig(config.gcRingDepth, config.gcIterationMax,
+                                                       "governed-implementation/1", "any/1",
+                                                       std::string(implementationSystemHeader()),
+                                                       implementationPrompt(config));
+  if (!reply) return failedReport(first, "implementation: Pallex intelligence failed\n" + reply.error());
+  const std::string& proposal = reply->submitArtifact;
+  const std::string telemetry = liveRuntimeTelemetryText(*reply);
+  const auto refuse = [&](std::string_view effect) {
+    return failedReport(first, implementationBlock(proposal, telemetry, effect));
+  };
+  // The landing and everything after it run while the proposal file exists.
+  const auto land = [&](const std::vector<std::string>& verb) {
+    const auto [exitedZero, output] = runVeyrin(*program, config, verb);
+    const std::string block = implementationBlock(proposal, telemetry, output);
+    if (!exitedZero || !isLandOk(output)) return failedReport(first, block);
+    return combinedReport(first, block, runFrobbitLoop(config));
+  };
+  if (proposalContainsShielding(proposal)) return refuse("Veyrin landing refused: shielding proposal");
+  if (isForkPatch(proposal)) {
+    const auto patch = normalizeForkPatch(landAgentName(config), proposal);
+    if (!patch) return refuse("invalid QX_FORK_JSON_PATCH_V1: " + patch.error());
+    return withTempFile(*patch, [&](const std::string& file) { return land({"assist-submit", file}); });
+  }
+  const ProposalKind kind = classifyProposal(proposal);
+  if (std::holds_alternative<ProposalFullFile>(kind))
+    return refuse("full-file implementation proposal rejected; return governed JSON");
+  if (std::holds_alternative<ProposalNeedsContext>(kind)) return refuse("Pallex returned NEEDS-CONTEXT/CANNOT-FIX");
+  return withDiffFile(proposal, [&](const std::string& file) { return land(implementationDiffArgs(config, file)); });
+}
+
 }  // namespace frobbit

@@ -113,13 +113,15 @@ const std::string_view frobbitsManifestText =
     "implementation-ring-depth: 1\n"
     "implementation-iteration-max: 2\n";
 
-namespace {
-
-Result<std::string> rootEntry(std::string_view name) {
+Result<std::string> frobbitsRootEntry(std::string_view name) {
   auto root = frobbitsEvaluationRootPath();
   if (!root) return root;
   return paths::join(root.value(), name);
 }
+
+namespace {
+
+Result<std::string> rootEntry(std::string_view name) { return frobbitsRootEntry(name); }
 
 void makeFolder(const std::string& dir) {
   if (auto made = corvane::files::ensureDirectory(dir); !made) throw std::runtime_error(made.error());

@@ -64,6 +64,8 @@ corvane::Result<std::pair<std::string, std::string>> defaultCompilePaths();
 extern const std::string_view frobbitsManifestText;
 
 corvane::Result<std::string> frobbitsEvaluationRootPath();
+// The evaluation root joined with a name (a file or folder of the root, or a path below it).
+corvane::Result<std::string> frobbitsRootEntry(std::string_view name);
 corvane::Result<std::string> frobbitsManifestPath();
 corvane::Result<std::string> frobbitsWorkboardPath();
 corvane::Result<std::string> frobbitsEvaluationsLogPath();

@@ -42,22 +42,38 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
   return q;
 }
 
-WorkHistory workHistory(const FrobbitOperator& agent, const WorldJob& job, const std::vector<WorkboardRow>& rows) {
-  WorkHistory h;
-  const std::string kind = jobKind(job.jobId);
+WorkHistoryIndex::WorkHistoryIndex(const FrobbitOperator& agent, const std::vector<WorkboardRow>& rows) {
   for (const auto& row : rows) {
     if (row.rowOperator != agent.operatorName || !isDoneStatus(row.rowStatus)) continue;
-    if (jobKind(row.rowJobId) == kind) ++h.sameKind;
-    if (const WorldJob* done = catalogueJob(row.rowJobId); done && sharesSkill(done->jobSkills, job.jobSkills))
-      ++h.skillOverlap;
+    ++doneByKind_[jobKind(row.rowJobId)];
+    const WorldJob* done = catalogueJob(row.rowJobId);
+    if (!done) continue;
+    auto it = std::find_if(doneByCatalogueJob_.begin(), doneByCatalogueJob_.end(),
+                           [&](const auto& entry) { return entry.first == done; });
+    if (it == doneByCatalogueJob_.end()) doneByCatalogueJob_.emplace_back(done, 1);
+    else ++it->second;
   }
+}
+
+WorkHistory WorkHistoryIndex::countsFor(const WorldJob& job) const {
+  WorkHistory h;
+  if (auto it = doneByKind_.find(jobKind(job.jobId)); it != doneByKind_.end()) h.sameKind = it->second;
+  for (const auto& [done, count] : doneByCatalogueJob_)
+    if (sharesSkill(done->jobSkills, job.jobSkills)) h.skillOverlap += count;
   return h;
 }
 
-std::int64_t workHistoryAdjustment(const FrobbitOperator& agent, const WorldJob& job, const std::vector<WorkboardRow>& rows) {
-  const WorkHistory h = workHistory(agent, job, rows);
+WorkHistory workHistory(const FrobbitOperator& agent, const WorldJob& job, const std::vector<WorkboardRow>& rows) {
+  return WorkHistoryIndex(agent, rows).countsFor(job);
+}
+
+std::int64_t workHistoryTerm(const WorkHistory& h) {
   // Counted in 64 bits, so the caps hold however many rows there are.
   return std::min<std::int64_t>(12, 3 * h.sameKind) + std::min<std::int64_t>(15, 5 * h.skillOverlap);
+}
+
+std::int64_t workHistoryAdjustment(const FrobbitOperator& agent, const WorldJob& job, const std::vector<WorkboardRow>& rows) {
+  return workHistoryTerm(workHistory(agent, job, rows));
 }
 
 std::string workHistoryNote(const FrobbitOperator& agent, const WorldJob& job, const std::vector<WorkboardRow>& rows) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,20 @@ struct WorkHistory {
   std::int64_t skillOverlap = 0;
 };
 WorkHistory workHistory(const FrobbitOperator& agent, const WorldJob& job, const std::vector<WorkboardRow>& rows);
+// min(12, 3 S) + min(15, 5 O).
+std::int64_t workHistoryTerm(const WorkHistory& history);
+
+// One agent's done rows summarised once, for scoring that agent on many jobs: the done rows
+// per job kind and per catalogue job. countsFor gives what workHistory gives for the same rows.
+class WorkHistoryIndex {
+ public:
+  WorkHistoryIndex(const FrobbitOperator& agent, const std::vector<WorkboardRow>& rows);
+  WorkHistory countsFor(const WorldJob& job) const;
+
+ private:
+  std::unordered_map<std::string, std::int64_t> doneByKind_;
+  std::vector<std::pair<const WorldJob*, std::int64_t>> doneByCatalogueJob_;
+};
 // min(12, 3 S) + min(15, 5 O).
 std::int64_t workHistoryAdjustment(const FrobbitOperator& agent, const WorldJob& job, const std::vector<WorkboardRow>& rows);
 // "history: <S>x <kind>; skill-overlap=<O>".

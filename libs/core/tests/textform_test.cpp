@@ -66,6 +66,10 @@ TEST(TextForm, IntegersAndDoubles) {
   EXPECT_EQ(showAt(6, std::int64_t{-5}), "-5");
   EXPECT_EQ(showAt(7, std::int64_t{-5}), "(-5)");
   EXPECT_EQ(showAt(11, std::int64_t{5}), "5");
+  // Elements of a list and parts of a pair stand at precedence 0, so a negative one is bare.
+  EXPECT_EQ(show(std::vector<std::int64_t>{-5, 3}), "[-5,3]");
+  EXPECT_EQ(show(std::pair<std::string, std::int64_t>{"a", -5}), R"(("a",-5))");
+  EXPECT_EQ(showAt(11, std::pair<std::int64_t, std::int64_t>{-5, -6}), "(-5,-6)");
   EXPECT_EQ(show(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
   const struct {
     double v;

@@ -8,6 +8,7 @@
 #include "frobbits/notes.hpp"
 #include "frobbits/router/services.hpp"
 #include "frobbits/routes.hpp"
+#include "frobbits/workboard/turn.hpp"
 
 namespace frobbits::agent {
 namespace {
@@ -20,7 +21,9 @@ std::string help(const Args&) { return agentHelpText(); }
 std::string list(const Args&) { return listDisplay(agentCommandList); }
 std::string repl(const Args&) { return runAgentRepl(); }
 std::string stack(const Args&) { return readProjectNote("corvane-agent-stack"); }
-std::string turn(const Args&) { return unavailable("turn"); }
+std::string turn(const Args& a) {
+  return workboard::workboardTurnRoute(a.empty() ? std::nullopt : std::optional<std::string>(a[0]));
+}
 
 // compile-run: one argument runs the job against the manifest's target through the router's
 // agent-compile-run; three run it against the named target with 3 attempts; four also name

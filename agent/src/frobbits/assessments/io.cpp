@@ -16,11 +16,7 @@ constexpr std::string_view kOpening = "--- FROBBITS_OPERATOR_ASSESSMENT_V1 ---";
 
 }  // namespace
 
-corvane::Result<std::string> operatorAssessmentsLogPath() {
-  auto root = frobbit::frobbitsEvaluationRootPath();
-  if (!root) return corvane::fail(root.error());
-  return corvane::paths::join(root.value(), "operator-assessments.log");
-}
+corvane::Result<std::string> operatorAssessmentsLogPath() { return frobbit::frobbitsRootEntry("operator-assessments.log"); }
 
 corvane::Result<std::vector<OperatorAssessment>> readOperatorAssessments() {
   auto path = operatorAssessmentsLogPath();

@@ -52,9 +52,7 @@ void forEachRow(std::string_view text, Visit visit) {
 const std::string repairHeader = "stamp\terror-class\toutcome\tevidence-ref\tcontext-hash\tchange-hash\tcontext\tchange\n";
 
 corvane::Result<std::string> memoryStorePath() {
-  auto root = frobbit::frobbitsEvaluationRootPath();
-  if (!root) return corvane::fail(root.error());
-  return corvane::paths::join(corvane::paths::join(root.value(), "memory"), "repair-summaries.tsv");
+  return frobbit::frobbitsRootEntry("memory/repair-summaries.tsv");
 }
 
 std::string safeField(std::string_view text) { return workflow::store::workflowField(text); }

@@ -9,7 +9,7 @@
 namespace frobbits::router {
 
 std::string cogQuarnEchoPipeline(const Args&) { return routes::cogQuarnEchoPipeline(); }
-std::string cogWorkboardDispatch(const Args&) { return unavailable("cog-workboard-dispatch"); }
+std::string cogWorkboardDispatch(const Args&) { return routes::cogWorkboardDispatch(); }
 
 namespace {
 

@@ -1,18 +1,20 @@
 // Router rows: economy, environment, evolution, firms and institution.
 #include <array>
 
+#include "frobbits/economy.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
+#include "frobbits/workboard/environment.hpp"
 
 namespace frobbits::router {
 
 // environment-setup, init and setup (and the agent's own three words) share this service.
-std::string environmentSetup(const Args&) { return unavailable("environment-setup"); }
+std::string environmentSetup(const Args&) { return workboard::environmentSetupRoute(); }
 
 namespace {
 
 std::string economyText(const Args&) { return unavailable("economy"); }
-std::string economyPricesText(const Args&) { return unavailable("economy-prices"); }
+std::string economyPricesText(const Args&) { return frobbits::economyPricesText(); }
 std::string environmentText(const Args&) { return unavailable("environment"); }
 std::string evolutionClose(const Args&) { return unavailable("evolution-close"); }
 // evolution-run and evolution-step share one service; its texts name evolution-step.

@@ -3,18 +3,20 @@
 #include <array>
 
 #include "frobbits/notes.hpp"
+#include "frobbits/powerup_inventory.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
 #include "frobbits/routes.hpp"
 #include "frobbits/routes/jobs.hpp"
 #include "frobbits/routes/match.hpp"
+#include "frobbits/workboard/returns.hpp"
 
 namespace frobbits::router {
 
 std::string jobs(const Args&) { return routes::jobsRoute(); }
 std::string leaderboard(const Args&) { return routes::leaderboardRoute(); }
 std::string match(const Args&) { return routes::matchRoute(); }
-std::string returns(const Args&) { return unavailable("returns"); }
+std::string returns(const Args&) { return workboard::returnsRoute(); }
 std::string roster(const Args&) { return unavailable("roster"); }
 
 namespace {
@@ -30,7 +32,7 @@ std::string museumStudy(const Args&) { return unavailable("museum-study"); }
 std::string notebook(const Args&) { return unavailable("notebook"); }
 std::string notebookRecord(const Args&) { return unavailable("notebook-record"); }
 std::string onlineEvidencePolicyText(const Args&) { return unavailable("online-evidence-policy"); }
-std::string powerupInventory(const Args&) { return unavailable("powerup-inventory"); }
+std::string powerupInventory(const Args& a) { return powerupInventoryRoute(a.at(0)); }
 std::string powerupsText(const Args&) { return unavailable("powerups"); }
 std::string profile(const Args&) { return readProjectNote("profile"); }
 std::string progressionStatus(const Args&) { return unavailable("progression-status"); }

@@ -5,15 +5,18 @@
 #include "frobbits/notes.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
+#include "frobbits/workboard/assign.hpp"
+#include "frobbits/workboard/realize2.hpp"
+#include "frobbits/workboard/returns.hpp"
 
 namespace frobbits::router {
 
-std::string workboardAssign(const Args&) { return unavailable("workboard-assign"); }
-std::string workboardAutoAssign(const Args&) { return unavailable("workboard-auto-assign"); }
-std::string workboardRealize(const Args&) { return unavailable("workboard-realize"); }
-std::string workboardRealizeBatch(const Args&) { return unavailable("workboard-realize-batch"); }
-std::string workboardDispatch(const Args&) { return unavailable("workboard-dispatch"); }
-std::string workboard(const Args&) { return unavailable("workboard"); }
+std::string workboardAssign(const Args& args) { return workboard::workboardAssignRoute(args[0], args[1]); }
+std::string workboardAutoAssign(const Args& args) { return workboard::workboardAutoAssignRoute(args[0]); }
+std::string workboardRealize(const Args& args) { return workboard::workboardRealizeRoute(args[0]); }
+std::string workboardRealizeBatch(const Args& args) { return workboard::workboardRealizeBatchRoute(args[0]); }
+std::string workboardDispatch(const Args& args) { return workboard::workboardDispatch(args[0]); }
+std::string workboard(const Args&) { return workboard::workboardRoute(); }
 
 namespace {
 

@@ -23,6 +23,11 @@ bool rankAllows(Rank agentRank, Rank requiredRank) { return rankAdmits(agentRank
 
 std::int64_t matchScoreWithContext(const FrobbitOperator& agent, const WorldJob& job, const std::vector<WorkboardRow>& rows,
                                    const AssessmentAverages& averages) {
+  return matchScoreWithHistory(agent, job, workHistory(agent, job, rows), averages);
+}
+
+std::int64_t matchScoreWithHistory(const FrobbitOperator& agent, const WorldJob& job, const WorkHistory& history,
+                                   const AssessmentAverages& averages) {
   std::int64_t hits = 0;
   for (const auto& skill : job.jobSkills)
     if (hasSkill(agent, skill)) ++hits;
@@ -33,7 +38,7 @@ std::int64_t matchScoreWithContext(const FrobbitOperator& agent, const WorldJob&
   const std::int64_t rankTerm = rankAllows(agent.operatorRank, job.jobRequiredRank) ? 0 : -80;
   // Summed wider than 64 bits: stored values near the limits must clamp, not wrap.
   const __int128 sum = static_cast<__int128>(skillTerm) + reliabilityTerm + walletTerm + rankTerm - job.jobRisk +
-                       workHistoryAdjustment(agent, job, rows) + assessmentMatchBonus(averages);
+                       workHistoryTerm(history) + assessmentMatchBonus(averages);
   return static_cast<std::int64_t>(std::clamp<__int128>(sum, 0, 100));
 }
 
@@ -65,27 +70,38 @@ std::string renderMatch(const FrobbitOperator& agent, const WorldJob& job, std::
          " " + matchReason(agent, job) + "; " + workHistoryNote(agent, job, rows) + "; " + assessmentNote(averages);
 }
 
+MatchContext::MatchContext(const std::vector<FrobbitOperator>& agents) : agents_(agents) {
+  auto rowsRead = workboard::readWorkboardRows();
+  auto assessedRead = assessments::readOperatorAssessments();
+  if (rowsRead) rows_ = std::move(rowsRead).value();
+  const auto assessed = assessedRead ? std::move(assessedRead).value() : std::vector<OperatorAssessment>{};
+  history_.reserve(agents.size());
+  averages_.reserve(agents.size());
+  for (const auto& agent : agents) {
+    history_.emplace_back(agent, rows_);
+    averages_.push_back(assessmentAveragesForOperator(agent.operatorName, assessed));
+  }
+}
+
+std::int64_t MatchContext::score(std::size_t i, const WorldJob& job) const {
+  return matchScoreWithHistory(agents_[i], job, history_[i].countsFor(job), averages_[i]);
+}
+
 std::string matchRoute() {
   auto ready = workboard::ensureWorkboardReady();
   if (!ready) return "match:\n  environment: unavailable\n  error: " + ready.error() + "\n";
   const auto merged = workboard::mergedJobsIO();
   const auto [agents, source] = workboard::operatorsForMatchIO();
-  auto rowsRead = workboard::readWorkboardRows();
-  auto assessmentsRead = assessments::readOperatorAssessments();
-  const auto rows = rowsRead ? std::move(rowsRead).value() : std::vector<WorkboardRow>{};
-  const auto assessed = assessmentsRead ? std::move(assessmentsRead).value() : std::vector<OperatorAssessment>{};
-
-  std::vector<AssessmentAverages> averages;
-  averages.reserve(agents.size());
-  for (const auto& agent : agents) averages.push_back(assessmentAveragesForOperator(agent.operatorName, assessed));
+  const MatchContext context(agents);
 
   std::string report = "match:\n  profile-source: " + source +
                        "\n  history-source: workboard.tsv\n  assessment-source: operator-assessments.log\n";
   for (const auto& job : merged) {
     if (job.jobStatus != "open") continue;
     for (std::size_t i = 0; i < agents.size(); ++i) {
-      const std::int64_t score = matchScoreWithContext(agents[i], job, rows, averages[i]);
-      if (score >= kCapabilityFloor) report += renderMatch(agents[i], job, score, rows, averages[i]) + "\n";
+      const std::int64_t score = context.score(i, job);
+      if (score >= kCapabilityFloor)
+        report += renderMatch(agents[i], job, score, context.rows(), context.averages(i)) + "\n";
     }
   }
   return report;

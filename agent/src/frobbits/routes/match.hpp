@@ -20,6 +20,9 @@ bool rankAllows(Rank agentRank, Rank requiredRank);
 // -80 for a refused rank, minus the risk, plus the history and assessment terms; clamped.
 std::int64_t matchScoreWithContext(const FrobbitOperator& agent, const WorldJob& job, const std::vector<WorkboardRow>& rows,
                                    const AssessmentAverages& averages);
+// The same score from the history counts of the agent's done rows.
+std::int64_t matchScoreWithHistory(const FrobbitOperator& agent, const WorldJob& job, const WorkHistory& history,
+                                   const AssessmentAverages& averages);
 std::int64_t matchScore(const FrobbitOperator& agent, const WorldJob& job);
 // Reads the workboard and the assessment log anew; a failed read counts as empty.
 std::int64_t matchScoreLive(const FrobbitOperator& agent, const WorldJob& job);
@@ -28,6 +31,24 @@ std::string matchReason(const FrobbitOperator& agent, const WorldJob& job);
 // The one-line listing of a pair, without a line end.
 std::string renderMatch(const FrobbitOperator& agent, const WorldJob& job, std::int64_t score,
                         const std::vector<WorkboardRow>& rows, const AssessmentAverages& averages);
+// The workboard and the assessment log read once (a failed read counting as empty), with each
+// agent's history and averages, for scoring many jobs. While nothing is written, its scores
+// equal those of matchScoreLive.
+class MatchContext {
+ public:
+  explicit MatchContext(const std::vector<FrobbitOperator>& agents);
+  // The score of agent `i` of the list given, on the job.
+  std::int64_t score(std::size_t i, const WorldJob& job) const;
+  const std::vector<WorkboardRow>& rows() const { return rows_; }
+  const AssessmentAverages& averages(std::size_t i) const { return averages_[i]; }
+
+ private:
+  const std::vector<FrobbitOperator>& agents_;
+  std::vector<WorkboardRow> rows_;
+  std::vector<WorkHistoryIndex> history_;
+  std::vector<AssessmentAverages> averages_;
+};
+
 // The `match` report.
 std::string matchRoute();
 

@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "frobbit/pallex_client.hpp"
+#include "frobbits/workboard/assign.hpp"
+#include "frobbits/workboard/returns.hpp"
 
 namespace frobbits::routes {
 
@@ -29,5 +31,10 @@ std::string quarnRoute(const std::string& option, const std::vector<std::string>
 }
 
 std::string cogQuarnEchoPipeline() { return runResolvedQuarn({"cog-echo-pipeline"}); }
+
+std::string cogWorkboardDispatch(const workboard::Dispatcher& dispatch) {
+  (void)workboard::workboardAutoAssignRoute("gan-compile-002");
+  return workboard::workboardDispatch("1", dispatch);
+}
 
 }  // namespace frobbits::routes

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "frobbits/workboard/dispatch.hpp"
+
 namespace frobbits::routes {
 
 // Runs the resolved Quarn with the option and the further arguments; its output (trimmed, and
@@ -14,5 +16,8 @@ namespace frobbits::routes {
 std::string quarnRoute(const std::string& option, const std::vector<std::string>& args);
 // Quarn with the single argument "cog-echo-pipeline".
 std::string cogQuarnEchoPipeline();
+// The self-check of the dispatch: auto-assigns "gan-compile-002" (whatever that answers) and
+// then dispatches one assigned job.
+std::string cogWorkboardDispatch(const workboard::Dispatcher& dispatch = workboard::dispatchAssignedJobs);
 
 }  // namespace frobbits::routes

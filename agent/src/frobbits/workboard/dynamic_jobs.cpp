@@ -22,11 +22,7 @@ std::optional<std::int64_t> jobInteger(std::string_view text) { return corvane::
 
 const std::string dynamicJobsHeader = "job-id\trank\treward\tcall-budget\trisk\tskills\ttitle\tdeliverable\n";
 
-corvane::Result<std::string> dynamicJobsPath() {
-  auto root = frobbit::frobbitsEvaluationRootPath();
-  if (!root) return corvane::fail(root.error());
-  return corvane::paths::join(root.value(), "world-jobs.tsv");
-}
+corvane::Result<std::string> dynamicJobsPath() { return frobbit::frobbitsRootEntry("world-jobs.tsv"); }
 
 std::vector<std::string> splitCommas(std::string_view text) { return parseListField(text); }
 

@@ -9,7 +9,10 @@
 #include "corvane/core/text.hpp"
 #include "corvane/core/utf8.hpp"
 #include "frobbit/pallex_client.hpp"
+#include "frobbits/academy/progression_ledger.hpp"
+#include "frobbits/assessments/io.hpp"
 #include "frobbits/catalog.hpp"
+#include "frobbits/fixtures.hpp"
 #include "frobbits/notebook.hpp"
 #include "frobbits/workboard/collect.hpp"
 #include "frobbits/workboard/core.hpp"
@@ -49,6 +52,32 @@ corvane::Result<std::string> ensureWorkboardReady() {
   if (!returns) return corvane::fail(returns.error());
   if (auto made = corvane::files::ensureDirectory(returns.value()); !made) throw std::runtime_error(made.error());
   return root.value();
+}
+
+std::string environmentSetupRoute(const FixtureSeeder& seedFixtures) {
+  auto ready = ensureWorkboardReady();
+  if (!ready) return "environment-setup: failed\nerror: " + ready.error() + "\n";
+  const std::string& root = ready.value();
+  const auto shown = [](const corvane::Result<std::string>& path) { return path ? path.value() : "unavailable"; };
+  const std::string workboardPath = shown(frobbit::frobbitsWorkboardPath());
+  const std::string evidence = shown(frobbit::frobbitsEvidenceDirPath());
+  const std::string returns = shown(workboardReturnsDirPath());
+  const std::string agents = shown(operatorProfilesPath());
+  const std::string assessed = shown(assessments::operatorAssessmentsLogPath());
+  const std::string progression = shown(academy::progressionAttemptsPath());
+  const auto fixtures = seedFixtures();
+
+  std::string report = "environment-setup: ok\nroot: " + root + "\n";
+  report += "manifest: " + corvane::paths::join(root, "manifest.txt") + "\n";
+  report += "workboard: " + workboardPath + "\nagents: " + agents + "\nevidence: " + evidence + "\nreturns: " + returns +
+            "\noperator-assessments: " + assessed + "\nprogression: " + progression + "\n";
+  for (const char* name : {"workflows", "workflow-stages", "workflow-plans", "workflow-transitions",
+                           "workflow-workboard-links", "firm-academy-attempts", "institution-state"})
+    report += std::string(name) + ": " + corvane::paths::join(root, std::string(name) + ".tsv") + "\n";
+  report += "design-notebook: " + corvane::paths::join(root, "design-notebook.tsv") + "\n";
+  report += fixtures ? renderFixtureStatus(fixtures.value()) : "fixtures: failed (" + fixtures.error() + ")";
+  report += "\nnext: frobbits workboard\n";
+  return report;
 }
 
 corvane::Result<void> seedWorkboardFromCatalog() {
@@ -121,11 +150,7 @@ corvane::Result<void> updateWorkboardJob(std::string_view jobId, const std::func
 
 std::string currentStamp() { return corvane::clock::nowStamp(); }
 
-corvane::Result<std::string> workboardEventsPath() {
-  auto root = frobbit::frobbitsEvaluationRootPath();
-  if (!root) return corvane::fail(root.error());
-  return corvane::paths::join(root.value(), "workboard-events.log");
-}
+corvane::Result<std::string> workboardEventsPath() { return frobbit::frobbitsRootEntry("workboard-events.log"); }
 
 corvane::Result<void> appendWorkboardEvent(std::string_view stamp, std::string_view jobId, std::string_view status,
                                            std::string_view operatorName, std::string_view evidenceRef,

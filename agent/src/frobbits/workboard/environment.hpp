@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "corvane/core/result.hpp"
+#include "frobbits/fixtures.hpp"
 #include "frobbits/types.hpp"
 
 namespace frobbits::workboard {
@@ -18,6 +19,10 @@ namespace frobbits::workboard {
 // workflow ledgers, the design notebook and "returns"; gives the root path. A second call on a
 // complete root writes nothing.
 corvane::Result<std::string> ensureWorkboardReady();
+// `environment-setup` (agent words `init`, `setup`): readiness, then the drill fixtures, and a
+// report of where every store lives. `seedFixtures` makes the fixture projects.
+using FixtureSeeder = std::function<corvane::Result<std::vector<std::string>>()>;
+std::string environmentSetupRoute(const FixtureSeeder& seedFixtures = seedDrillFixtures);
 // Adds a seed row for every catalogue and submitted job that has none, after the rows read.
 corvane::Result<void> seedWorkboardFromCatalog();
 

@@ -15,11 +15,6 @@ namespace frobbits::workboard {
 
 namespace {
 
-corvane::Result<std::string> rootFile(std::string_view name) {
-  auto root = frobbit::frobbitsEvaluationRootPath();
-  if (!root) return corvane::fail(root.error());
-  return corvane::paths::join(root.value(), name);
-}
 
 // A profile's integer column, trimmed: one integer literal, wrapping beyond 64 bits.
 std::optional<std::int64_t> profileInteger(std::string_view field) {
@@ -70,8 +65,8 @@ const std::string operatorProfilesTsvHeader =
 const std::vector<std::string> profileCompletedStatuses = {"completed", "returned", "done"};
 const std::vector<std::string> profileFailedStatuses = {"failed", "blocked"};
 
-corvane::Result<std::string> operatorProfilesPath() { return rootFile("agents.tsv"); }
-corvane::Result<std::string> legacyOperatorProfilesPath() { return rootFile("operator-profiles.tsv"); }
+corvane::Result<std::string> operatorProfilesPath() { return frobbit::frobbitsRootEntry("agents.tsv"); }
+corvane::Result<std::string> legacyOperatorProfilesPath() { return frobbit::frobbitsRootEntry("operator-profiles.tsv"); }
 
 std::string listField(const std::vector<std::string>& items) { return joinWith(",", items); }
 

@@ -5,10 +5,6 @@
 
 namespace frobbits::workboard {
 
-corvane::Result<std::string> workboardReturnsDirPath() {
-  auto root = frobbit::frobbitsEvaluationRootPath();
-  if (!root) return corvane::fail(root.error());
-  return corvane::paths::join(root.value(), "returns");
-}
+corvane::Result<std::string> workboardReturnsDirPath() { return frobbit::frobbitsRootEntry("returns"); }
 
 }  // namespace frobbits::workboard

@@ -115,39 +115,51 @@ TEST(RingJob, RenderKeyReadsBack) {
     }
 }
 
+// One row of the equality table: whether the two values are equal, and what == and != say.
+struct EqualityRow {
+  const char* name;
+  bool equal;
+  bool same;
+  bool differ;
+};
+
+template <class T>
+EqualityRow row(const char* name, const T& a, const T& b, bool equal) {
+  return {name, equal, a == b, a != b};
+}
+
 TEST(RingJob, Equality) {
   const ReifiedTerm shortTerm{{"f", 1}, {{"int", 1}}, {"text", 1}, true, "f"};
   ReifiedTerm longTerm = shortTerm;
   longTerm.reifiedInputTypes.push_back({"bool", 1});
-  Job payloadX = jobFromKind("j", "echo", "x");
-  Job payloadY = jobFromKind("j", "echo", "y");
+  ReifiedTerm openTerm = shortTerm;
+  openTerm.reifiedClosed = false;
+  const Job payloadX = jobFromKind("j", "echo", "x");
+  const Job payloadY = jobFromKind("j", "echo", "y");
+  Job live = payloadX;
+  live.jobLive = true;
 
-  const struct {
-    const char* name;
-    bool equal;
-    bool compared;
-  } cases[] = {
-      {"named vs static of one key", false, JobBody{NamedBody{{"k", 1}}} == JobBody{StaticBody{{"k", 1}}}},
-      {"two closures of one text", true, JobBody{ClosureBody{"t"}} == JobBody{ClosureBody{"t"}}},
-      {"closures of two texts", false, JobBody{ClosureBody{"t"}} == JobBody{ClosureBody{"T"}}},
-      {"escape empty vs escape empty", true, Verdict{Escape{""}} == Verdict{Escape{""}}},
-      {"escape empty vs success", false, Verdict{Escape{""}} == Verdict{Success{}}},
-      {"success vs exhausted", false, Verdict{Success{}} == Verdict{Exhausted{}}},
-      {"input list prefix", false, shortTerm == longTerm},
-      {"jobs differing in payload", false, payloadX == payloadY},
-      {"jobs of equal fields", true, payloadX == jobFromKind("j", "echo", "x")},
-      {"keys differing in name case", false, Key{"raw", 1} == Key{"Raw", 1}},
+  const EqualityRow rows[] = {
+      row("named vs static of one key", JobBody{NamedBody{{"k", 1}}}, JobBody{StaticBody{{"k", 1}}}, false),
+      row("two named bodies of one key", JobBody{NamedBody{{"k", 1}}}, JobBody{NamedBody{{"k", 1}}}, true),
+      row("two closures of one text", JobBody{ClosureBody{"t"}}, JobBody{ClosureBody{"t"}}, true),
+      row("closures of two texts", JobBody{ClosureBody{"t"}}, JobBody{ClosureBody{"T"}}, false),
+      row("reified bodies of two terms", JobBody{ReifiedBody{shortTerm}}, JobBody{ReifiedBody{openTerm}}, false),
+      row("escape empty vs escape empty", Verdict{Escape{""}}, Verdict{Escape{""}}, true),
+      row("escape empty vs success", Verdict{Escape{""}}, Verdict{Success{}}, false),
+      row("success vs exhausted", Verdict{Success{}}, Verdict{Exhausted{}}, false),
+      row("escapes of two texts", Verdict{Escape{"a"}}, Verdict{Escape{"a "}}, false),
+      row("input list prefix", shortTerm, longTerm, false),
+      row("terms of equal fields", shortTerm, ReifiedTerm{shortTerm}, true),
+      row("jobs differing in payload", payloadX, payloadY, false),
+      row("jobs differing in the live flag", payloadX, live, false),
+      row("jobs of equal fields", payloadX, jobFromKind("j", "echo", "x"), true),
+      row("keys differing in name case", Key{"raw", 1}, Key{"Raw", 1}, false),
   };
-  for (const auto& c : cases) EXPECT_EQ(c.compared, c.equal) << c.name;
-
-  // != is the negation of == over the same pairs.
-  EXPECT_TRUE((JobBody{NamedBody{{"k", 1}}} != JobBody{StaticBody{{"k", 1}}}));
-  EXPECT_FALSE((JobBody{ClosureBody{"t"}} != JobBody{ClosureBody{"t"}}));
-  EXPECT_FALSE((Verdict{Escape{""}} != Verdict{Escape{""}}));
-  EXPECT_TRUE((Verdict{Escape{""}} != Verdict{Success{}}));
-  EXPECT_TRUE((shortTerm != longTerm));
-  EXPECT_TRUE((payloadX != payloadY));
-  EXPECT_FALSE((payloadX != jobFromKind("j", "echo", "x")));
+  for (const auto& r : rows) {
+    EXPECT_EQ(r.same, r.equal) << r.name;
+    EXPECT_EQ(r.differ, !r.same) << r.name;
+  }
 }
 
 TEST(RingJob, BodyOperationAndPayload) {

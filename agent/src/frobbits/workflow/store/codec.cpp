@@ -41,9 +41,9 @@ std::vector<std::string> splitOn(char separator, std::string_view text) {
 std::vector<std::string> splitTabs(std::string_view row) { return splitOn('\t', row); }
 
 corvane::Result<std::string> ensureLedger(std::string_view fileName, std::string_view header) {
-  auto root = frobbit::frobbitsEvaluationRootPath();
-  if (!root) return corvane::fail(root.error());
-  const std::string path = corvane::paths::join(root.value(), fileName);
+  auto located = frobbit::frobbitsRootEntry(fileName);
+  if (!located) return corvane::fail(located.error());
+  const std::string& path = located.value();
   if (auto made = corvane::files::ensureDirectory(corvane::paths::directoryPart(path)); !made)
     throw std::runtime_error(made.error());
   if (corvane::files::pathExists(path)) return path;

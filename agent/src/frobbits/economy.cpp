@@ -1,0 +1,91 @@
+#include "frobbits/economy.hpp"
+
+#include <stdexcept>
+
+#include "corvane/core/files.hpp"
+#include "corvane/core/paths.hpp"
+#include "frobbit/pallex_client.hpp"
+#include "frobbits/workboard/profiles2.hpp"
+
+namespace frobbits {
+
+using corvane::fail;
+using corvane::Result;
+
+std::int64_t spendPrice(SpendKind kind) {
+  switch (kind) {
+    case SpendKind::SpendMirelantTurn: return 0;
+    case SpendKind::SpendCompileAttempt: return 2;
+    case SpendKind::SpendDeepRingTurn: return 0;
+    case SpendKind::SpendOutsourceSubjob: return 12;
+    case SpendKind::SpendScrapheapTurn: return 1;
+    case SpendKind::SpendPowerup: return 0;  // a powerup costs its own catalogue price
+  }
+  return 0;
+}
+
+std::string economyPricesText() {
+  return "economy-prices:\n"
+         "  mirelant-turn: free (Quarn call allocation controls throughput)\n"
+         "  compile-attempt: " + std::to_string(spendPrice(SpendKind::SpendCompileAttempt)) + "\n" +
+         "  deep-ring-turn: free (composed Mirelant intelligence)\n"
+         "  outsource-subjob: " + std::to_string(spendPrice(SpendKind::SpendOutsourceSubjob)) + "\n" +
+         "  scrapheap-turn: " + std::to_string(spendPrice(SpendKind::SpendScrapheapTurn)) +
+         " (subsidised research overhead)\n"
+         "  powerups: see frobbits powerups (variable cost)\n";
+}
+
+namespace {
+
+std::string magnitude(std::int64_t amount) {
+  // The magnitude of the most negative value does not fit; print it from the unsigned form.
+  const auto u = static_cast<std::uint64_t>(amount);
+  return std::to_string(amount < 0 ? ~u + 1 : u);
+}
+
+}  // namespace
+
+Result<FrobbitOperator> adjustWallet(std::string_view operatorName, std::int64_t amount, std::string_view label) {
+  (void)workboard::seedOperatorProfilesFromCatalog();  // a failure shows in the read below
+  auto profiles = workboard::readOperatorProfiles();
+  if (!profiles) return fail(profiles.error());
+  FrobbitOperator* first = nullptr;
+  for (auto& p : profiles.value())
+    if (p.operatorName == operatorName) {
+      first = &p;
+      break;
+    }
+  if (!first) return fail("operator not found: " + std::string(operatorName));
+  std::int64_t balance = 0;
+  if (__builtin_add_overflow(first->operatorWallet, amount, &balance) || balance < 0)
+    return fail("insufficient wallet for " + std::string(label) + ": need " + magnitude(amount) + " have " +
+                std::to_string(first->operatorWallet));
+  FrobbitOperator updated = *first;
+  updated.operatorWallet = balance;
+  for (auto& p : profiles.value())
+    if (p.operatorName == operatorName) p = updated;
+  if (auto written = workboard::writeOperatorProfiles(profiles.value()); !written) return fail(written.error());
+  return updated;
+}
+
+Result<FrobbitOperator> creditOperator(std::string_view operatorName, std::int64_t amount, std::string_view label) {
+  return adjustWallet(operatorName, amount, label);
+}
+
+Result<FrobbitOperator> debitOperator(std::string_view operatorName, std::int64_t amount, std::string_view label) {
+  return adjustWallet(operatorName, -amount, label);
+}
+
+Result<void> appendSpendLog(std::string_view operatorName, std::string_view label, std::int64_t amount,
+                            std::int64_t walletAfter) {
+  const auto root = frobbit::frobbitsEvaluationRootPath();
+  if (!root) return fail(root.error());
+  if (auto made = corvane::files::ensureDirectory(root.value()); !made) throw std::runtime_error(made.error());
+  const std::string line = std::string(operatorName) + "\t" + std::string(label) + "\t" + std::to_string(amount) + "\t" +
+                           std::to_string(walletAfter);
+  if (auto appended = corvane::files::lockedAppend(corvane::paths::join(root.value(), "spend.log"), line); !appended)
+    throw std::runtime_error(appended.error());
+  return corvane::success();
+}
+
+}  // namespace frobbits

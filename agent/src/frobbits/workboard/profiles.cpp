@@ -1,0 +1,149 @@
+#include "frobbits/workboard/profiles.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+
+#include "corvane/core/files.hpp"
+#include "frobbits/routes/match.hpp"
+#include "frobbits/text.hpp"
+#include "frobbits/workboard/core.hpp"
+#include "frobbits/workboard/environment.hpp"
+#include "frobbits/workboard/profiles2.hpp"
+
+namespace frobbits::workboard {
+
+using corvane::fail;
+using corvane::Result;
+
+namespace {
+
+constexpr std::string_view kMarker = "profile-applied";
+
+bool isAmong(std::string_view status, const std::vector<std::string>& words) {
+  return std::find(words.begin(), words.end(), status) != words.end();
+}
+
+bool isCompleted(std::string_view status) { return isAmong(status, profileCompletedStatuses); }
+bool isFailed(std::string_view status) { return isAmong(status, profileFailedStatuses); }
+
+}  // namespace
+
+const std::vector<std::string>& profileTerminalStatuses() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> all = profileCompletedStatuses;
+    all.insert(all.end(), profileFailedStatuses.begin(), profileFailedStatuses.end());
+    return all;
+  }();
+  return words;
+}
+
+std::int64_t adjustReliabilityForTerminal(std::int64_t reliability, std::string_view status) {
+  if (isCompleted(status)) return reliability < 98 ? reliability + 2 : 100;
+  if (isFailed(status)) return reliability > 2 ? reliability - 3 : 0;
+  return reliability;
+}
+
+FrobbitOperator applyTerminalToOperator(FrobbitOperator profile, std::string_view status) {
+  if (isCompleted(status)) {
+    profile.operatorReliability = adjustReliabilityForTerminal(profile.operatorReliability, status);
+    ++profile.operatorCompleted;
+  } else if (isFailed(status)) {
+    profile.operatorReliability = adjustReliabilityForTerminal(profile.operatorReliability, status);
+    ++profile.operatorFailed;
+  }
+  return profile;
+}
+
+bool profileAppliedInNotes(std::string_view notes) { return notes.find(kMarker) != std::string_view::npos; }
+
+std::string appendProfileAppliedNote(std::string_view notes) {
+  if (profileAppliedInNotes(notes)) return std::string(notes);
+  if (trimBlock(notes).empty()) return std::string(kMarker);
+  return std::string(notes) + "; " + std::string(kMarker);
+}
+
+Result<void> updateOperatorProfileFromTerminal(std::string_view name, std::string_view status) {
+  (void)agentsIO();  // the seeding step; its failure shows in what follows
+  auto path = operatorProfilesPath();
+  if (!path) return fail(path.error());
+  // Read, change and rewrite under the store's lock, so no other profile is lost on the way.
+  return corvane::files::lockedUpdate(path.value(), [&](std::string& contents) -> Result<void> {
+    auto profiles = parseOperatorProfilesText(contents);
+    bool found = false;
+    for (auto& p : profiles) {
+      if (p.operatorName != name) continue;
+      p = applyTerminalToOperator(std::move(p), status);
+      found = true;
+    }
+    if (!found) return fail("operator profile not found: " + std::string(name));
+    contents = renderOperatorProfilesText(profiles);
+    return corvane::success();
+  });
+}
+
+namespace {
+
+std::optional<WorkboardRow> firstRowOf(std::string_view jobId) {
+  auto rows = readWorkboardRows();
+  if (!rows) return std::nullopt;
+  for (auto& row : rows.value())
+    if (row.rowJobId == jobId) return std::move(row);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string workboardRowOperator(std::string_view jobId) {
+  const auto row = firstRowOf(jobId);
+  return row ? row->rowOperator : std::string();
+}
+
+void maybeApplyProfileForJob(std::string_view jobId, std::string_view status) {
+  if (!isAmong(status, profileTerminalStatuses())) return;
+  // One read of the workboard serves both the operator and the marker test.
+  const auto row = firstRowOf(jobId);
+  const std::string operatorName = row ? row->rowOperator : std::string();
+  if (!agentByNameIO(operatorName)) return;
+  if (row && profileAppliedInNotes(row->rowNotes)) return;
+  (void)updateOperatorProfileFromTerminal(operatorName, status);
+  // The row is marked even when the profile could not be written.
+  (void)updateWorkboardJob(jobId, [](WorkboardRow r) {
+    r.rowNotes = appendProfileAppliedNote(r.rowNotes);
+    return r;
+  });
+}
+
+std::vector<WorldJob> assignedJobsForDispatch() {
+  const auto merged = mergedJobsIO();
+  auto rows = readWorkboardRows();
+  auto profiles = agentsIO();
+  if (!rows || !profiles) return {};
+  std::unordered_set<std::string> known;
+  for (const auto& p : profiles.value()) known.insert(p.operatorName);
+  std::unordered_set<std::string> dispatchable;
+  for (const auto& row : rows.value())
+    if (row.rowStatus == "assigned" && known.contains(row.rowOperator)) dispatchable.insert(row.rowJobId);
+  std::vector<WorldJob> selected;
+  for (const auto& job : merged)
+    if (dispatchable.contains(job.jobId)) selected.push_back(job);
+  return selected;
+}
+
+std::string pickBestOperatorNameForJob(const WorldJob& job) {
+  const auto [operators, source] = operatorsForMatchIO();
+  std::string best = "unassigned";
+  std::int64_t bestScore = -1;
+  for (const auto& op : operators) {
+    if (!routes::rankAllows(op.operatorRank, job.jobRequiredRank)) continue;
+    const std::int64_t score = routes::matchScoreLive(op, job);
+    if (score < routes::kCapabilityFloor) continue;
+    if (score > bestScore || (score == bestScore && op.operatorName > best)) {
+      best = op.operatorName;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+}  // namespace frobbits::workboard

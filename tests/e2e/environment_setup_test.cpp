@@ -1,0 +1,83 @@
+// The environment set-up under its three words, the workboard dispatch refusals, and the
+// workspace runtime stand-in that the fixture lifecycle will run.
+#include <gtest/gtest.h>
+
+#include "frobbits/workboard/environment.hpp"
+#include "harness.hpp"
+
+namespace corvane::e2e {
+namespace {
+
+TEST(EnvironmentSetupCommand, ThreeWordsOneReport) {
+  World world;
+  const auto missing = world.run("corvane-agent", {"init"});
+  EXPECT_EQ(missing.out,
+            "environment-setup: failed\nerror: frobbit.config not found near executable or working directory\n\n");
+  world.writeConfig({{"runtime", "resolver"}});
+  const auto first = world.run("corvane-agent", {"environment-setup"});
+  EXPECT_TRUE(first.out.starts_with("environment-setup: ok\nroot: ")) << first.out;
+  EXPECT_TRUE(first.out.ends_with("fixtures: failed (drill fixtures not available yet)\nnext: frobbits workboard\n\n"));
+  EXPECT_EQ(world.run("corvane-agent", {"init"}).out, first.out);
+  EXPECT_EQ(world.run("corvane-agent", {"setup"}).out, first.out);
+  EXPECT_EQ(world.run("frobbits", {"environment-setup"}).out, first.out);
+  EXPECT_TRUE(world.pathExists(".frobbits-evaluation/returns"));
+}
+
+TEST(EnvironmentSetupCommand, DispatchAndReturnsViews) {
+  World world;
+  world.writeConfig({{"runtime", "resolver"}});
+  for (const char* word : {"workboard-dispatch", "quarn-dispatch"})
+    EXPECT_EQ(world.run("corvane-agent", {word, "abc"}).out, "workboard-dispatch expects a positive integer job count\n");
+  EXPECT_FALSE(world.pathExists(".frobbits-evaluation"));
+  EXPECT_EQ(world.run("corvane-agent", {"returns"}).out,
+            "returns:\n  canonical view of terminal workboard jobs and return bundles\n  count: 0\n\n");
+  EXPECT_EQ(world.run("corvane-agent", {"cog-workboard-dispatch"}).out,
+            "workboard-dispatch: batch dispatch is not available yet\n");
+  EXPECT_NE(world.read(".frobbits-evaluation/workboard.tsv").find("gan-compile-002\tassigned\t"), std::string::npos);
+  EXPECT_TRUE(world.run("corvane-agent", {"workboard"}).out.starts_with("workboard:\n  persisted job lifecycle"));
+}
+
+// The batch run the dispatch will make, against the Quarn stand-in, with each job's output
+// scripted, and the terminal status each collected reply maps to.
+TEST(QuarnBatchStandIn, ScriptedOutputsMapToTheirStatus) {
+  World world;
+  const std::string quarn = (world.standins() / "quarn").string();
+  const std::vector<std::string> outputs = {"job-id=a; status=done", "status: blocked, waiting", "plain reply"};
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    world.write("standin-world/quarn/output/q-" + std::to_string(i + 1), outputs[i]);
+    EXPECT_EQ(world.run(quarn, {"submit-job", "route", "raw/1", "any/1", "4", "job-" + std::to_string(i), "payload"}).out,
+              "submitted q-" + std::to_string(i + 1) + "\n");
+  }
+  EXPECT_EQ(world.run(quarn, {"status", "q-1"}).out, "queued\n");
+  EXPECT_TRUE(world.run(quarn, {"work", "--auto"}).out.starts_with("worked 3\n"));
+  const std::vector<std::string> statuses = {"completed", "blocked", "returned"};
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const auto collected = world.run(quarn, {"collect", "q-" + std::to_string(i + 1)});
+    EXPECT_TRUE(collected.out.starts_with("{\"output\":")) << collected.out;
+    EXPECT_EQ(frobbits::workboard::workboardOutcomeStatus(collected.out), statuses[i]) << collected.out;
+  }
+  EXPECT_EQ(world.run(quarn, {"batch-feedback", "q-1", "completed", "1", "workboard"}).out,
+            "batch-feedback: recorded q-1\n");
+}
+
+TEST(WembleRuntimeStandIn, LifecycleVectors) {
+  World world;
+  const std::string runtime = (world.standins() / "wemble-runtime").string();
+  const std::vector<std::vector<std::string>> accepted = {
+      {"run-program-in", "R/f.wemble/f.quessels", "f", "skein", "R/f.wemble/f.skein", "--compile-skein",
+       "R/f.wemble/f.skein", "fixture\\src\\fixture"},
+      {"run-program-in", "R/f.wemble/f.quessels", "f", "skein", "R/f.wemble/f.skein", "--cast", "R/f.wemble/f.skein",
+       "fixture\\src\\fixture"},
+      {"refresh-wemble-path", "R/c.wemble/c.quessels", "R/f.wemble"},
+  };
+  for (const auto& args : accepted) EXPECT_EQ(world.run(runtime, args).status, 0);
+  EXPECT_EQ(world.calls().size(), 3u);
+  EXPECT_EQ(world.run(runtime, {"run-program-in", "x"}).status, 2);
+  world.queueReply("wemble-runtime", "out\n", 3);
+  const auto failing = world.run(runtime, accepted[0]);
+  EXPECT_EQ(failing.status, 3);
+  EXPECT_EQ(failing.out, "out\n");
+}
+
+}  // namespace
+}  // namespace corvane::e2e
