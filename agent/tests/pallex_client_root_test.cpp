@@ -21,6 +21,34 @@ TEST(EvaluationRoot, DefaultManifestHasItsTwentySixLines) {
   EXPECT_EQ(lines.back(), "implementation-iteration-max: 2");
   EXPECT_EQ(frobbitsManifestText.back(), '\n');
   EXPECT_EQ(frobbitsManifestText.find('\r'), std::string_view::npos);
+  // The file people read and edit, and the compile keys of later commands: pinned line by line.
+  EXPECT_EQ(frobbitsManifestText,
+            corvane::joinLines({"FROBBITS_EVAL_ENV_V1",
+                                "role: asynchronous work environment for bounded frobbit tasks",
+                                "pallex-role: synchronous intensive intelligence orchestrator (not duplicated here)",
+                                "workboard: workboard.tsv",
+                                "leaderboard: leaderboard-seed-level-2-soft.log",
+                                "evaluations: evaluations.log",
+                                "returns: returns/",
+                                "evidence: evidence/",
+                                "agents: agents.tsv",
+                                "operator-assessments: operator-assessments.log",
+                                "academy: academy-attempts.tsv",
+                                "closed-loop-academy: academy-closed-loop-attempts.tsv",
+                                "progression: progression-attempts.tsv",
+                                "ring-studies: ring-studies.tsv",
+                                "ring-reports: reports/",
+                                "museum: museum-exhibits.tsv",
+                                "scrapheap: scrapheap-activities.tsv",
+                                "online-evidence: required for academy and scrapheap awards; offline is false",
+                                "compile-veyrin-config: ../../machine.wemble/veyrin.config",
+                                "compile-repo: ../..",
+                                "compile-attempts: 3",
+                                "compile-mode: closed-loop",
+                                "compile-qualification-gate: required",
+                                "compile-landing: auto",
+                                "implementation-ring-depth: 1",
+                                "implementation-iteration-max: 2"}));
 }
 
 TEST(EvaluationRoot, FirstSetUpCreatesRootEvidenceAndManifestOnce) {

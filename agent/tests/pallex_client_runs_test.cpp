@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "corvane/core/utf8.hpp"
@@ -30,6 +31,24 @@ class RedirectedFd {
 
  private:
   int fd_, saved_;
+};
+
+// Lowers this process's open-file limit to its lowest free descriptor, so that no pipe can be
+// made while the guard lives.
+class NoSpareDescriptors {
+ public:
+  NoSpareDescriptors() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowest = ::open("/dev/null", O_RDONLY);
+    ::close(lowest);
+    rlimit tight = saved_;
+    tight.rlim_cur = static_cast<rlim_t>(lowest);
+    ::setrlimit(RLIMIT_NOFILE, &tight);
+  }
+  ~NoSpareDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_{};
 };
 
 TEST(SiblingRunners, RepliesAndFailureTexts) {
@@ -127,6 +146,24 @@ TEST(SiblingRunners, BytesThatAreNotUtf8AreReadLeniently) {
   EXPECT_EQ(pallexScript("printf 'x\\377\\n' >&2; printf '\\376y'; exit 1").text,
             "pallex exited nonzero: x" + bad + bad + "y");
   EXPECT_EQ(quarnScript("printf 'ok\\377'").text, "ok" + bad);
+}
+
+TEST(SiblingRunners, PipesThatCannotBeMadeFailThePallexRunAsTextAndEndAQuarnRun) {
+  SiblingReply r;
+  bool quarnThrew = false;
+  {
+    NoSpareDescriptors guard;
+    r = pallexScript("printf 'artifact: x\\n'");
+    try {
+      (void)quarnScript("exit 0");
+    } catch (const std::runtime_error&) {
+      quarnThrew = true;
+    }
+  }
+  EXPECT_EQ(r.text, "pallex exited nonzero: could not open process pipes");
+  EXPECT_FALSE(r.succeeded());
+  EXPECT_TRUE(quarnThrew);
+  EXPECT_EQ(pallexScript("printf ok").text, "ok");  // the limit is back
 }
 
 TEST(SiblingRunners, AProgramThatCannotStartEndsTheCommand) {

@@ -181,9 +181,15 @@ std::string asProgramPath(const std::string& program) {
   return program.find('/') == std::string::npos ? "./" + program : program;
 }
 
-process::Outcome runChild(process::Spec spec) {
+// A program that cannot be started throws, and so does a failure to make the pipes to it,
+// unless the caller asks to be told of that instead through `pipesMissing`.
+process::Outcome runChild(process::Spec spec, bool* pipesMissing = nullptr) {
   spec.argv.front() = asProgramPath(spec.argv.front());
   auto outcome = process::run(spec);
+  if (!outcome && pipesMissing && process::isPipeFailure(spec, outcome.error())) {
+    *pipesMissing = true;
+    return {};
+  }
   if (!outcome) throw std::runtime_error(outcome.error());
   outcome->out = corvane::utf8::sanitize(outcome->out);
   outcome->err = corvane::utf8::sanitize(outcome->err);
@@ -200,13 +206,18 @@ std::vector<std::string> argvOf(const std::string& program, const std::vector<st
 
 SiblingReply runPallex(const std::string& program, const std::vector<std::string>& args) {
   std::vector<std::string> kept;
+  bool pipesMissing = false;
   const auto outcome = runChild({.argv = argvOf(program, args),
                                  .stdinMode = process::Stdin::Inherit,
-                                 .onStderrLine = [&kept](const std::string& raw) {
-                                   auto line = corvane::utf8::sanitize(raw);
-                                   std::cerr << line << '\n' << std::flush;
-                                   kept.push_back(std::move(line));
-                                 }});
+                                 .onStderrLine =
+                                     [&kept](const std::string& raw) {
+                                       auto line = corvane::utf8::sanitize(raw);
+                                       std::cerr << line << '\n' << std::flush;
+                                       kept.push_back(std::move(line));
+                                     }},
+                                &pipesMissing);
+  // No child ran, so there is no status; the run still reads as a failed Pallex run.
+  if (pipesMissing) return {"pallex exited nonzero: could not open process pipes", kNoChildStatus};
   if (outcome.succeeded()) return {corvane::unquote(trim(outcome.out)), 0};
   return {"pallex exited nonzero: " + trim(corvane::unlines(kept)) + trim(outcome.out), outcome.exitCode};
 }

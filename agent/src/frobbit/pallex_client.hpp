@@ -92,10 +92,14 @@ struct SiblingReply {
   int exitStatus = 0;
   bool succeeded() const { return exitStatus == 0; }
 };
+// The status of a Pallex run whose pipes could not be made, so that no child ran.
+inline constexpr int kNoChildStatus = -1;
 
 // Pallex runs show their progress: the agent's standard input is passed through, and each
 // standard-error line is echoed to the agent's standard error as it arrives and kept for the
-// failure text "pallex exited nonzero: <kept lines, trimmed><standard output, trimmed>".
+// failure text "pallex exited nonzero: <kept lines, trimmed><standard output, trimmed>". When
+// the pipes to the child cannot be made, the text is "pallex exited nonzero: could not open
+// process pipes" (Quarn runs throw instead).
 SiblingReply runPallex(const std::string& program, const std::vector<std::string>& args);
 // Quarn runs are quiet: an empty, closed standard input, nothing echoed; the failure text is
 // "quarn exited nonzero: <standard error, trimmed><standard output, trimmed>".

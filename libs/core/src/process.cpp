@@ -68,6 +68,14 @@ std::optional<std::filesystem::path> findOnPath(const std::string& name) {
   return std::nullopt;
 }
 
+namespace {
+std::string pipeFailurePrefix(const std::string& program) { return "cannot start " + program + ": cannot make pipes: "; }
+}  // namespace
+
+bool isPipeFailure(const Spec& spec, std::string_view error) {
+  return !spec.argv.empty() && error.starts_with(pipeFailurePrefix(spec.argv[0]));
+}
+
 Result<Outcome> run(const Spec& spec) {
   // A child that exits before reading all of its input must not kill us with SIGPIPE.
   static const bool sigpipeIgnored = [] { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
@@ -91,12 +99,12 @@ Result<Outcome> run(const Spec& spec) {
   Pipe out, err, in;
   if (!out.open() || !err.open()) {
     out.closeBoth(), err.closeBoth();
-    return fail(std::string("cannot start ") + program + ": cannot make pipes: " + std::strerror(errno));
+    return fail(pipeFailurePrefix(program) + std::strerror(errno));
   }
   const bool feedText = spec.stdinMode == Stdin::Text || spec.stdinMode == Stdin::Closed;
   if (feedText && !in.open()) {
     out.closeBoth(), err.closeBoth();
-    return fail(std::string("cannot start ") + program + ": cannot make pipes: " + std::strerror(errno));
+    return fail(pipeFailurePrefix(program) + std::strerror(errno));
   }
 
   posix_spawn_file_actions_t actions;

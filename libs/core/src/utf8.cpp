@@ -120,8 +120,6 @@ std::string sanitize(std::string_view text) {
 
 namespace corvane::unicode {
 
-bool isWhiteSpace(char32_t cp) { return u_isUWhiteSpace(static_cast<UChar32>(cp)); }
-
 bool isSpace(char32_t cp) {
   if (cp < 0x100) return cp == ' ' || (cp >= 0x09 && cp <= 0x0D) || cp == 0xA0;
   return u_charType(static_cast<UChar32>(cp)) == U_SPACE_SEPARATOR;

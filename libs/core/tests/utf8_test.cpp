@@ -50,7 +50,8 @@ TEST(Unicode, CategoriesAndCase) {
   EXPECT_TRUE(unicode::isSpace(0x3000));
   EXPECT_FALSE(unicode::isSpace(0x200B));
   EXPECT_FALSE(unicode::isSpace('x'));
-  EXPECT_TRUE(unicode::isWhiteSpace(0x2028));
+  EXPECT_FALSE(unicode::isSpace(0x2028));  // ICU's White_Space holds it; ours does not
+  EXPECT_FALSE(unicode::isSpace(0x85));
   EXPECT_TRUE(unicode::isLetter(0xE9));
   EXPECT_TRUE(unicode::isNumber(0x0663));  // Arabic-Indic three
   EXPECT_TRUE(unicode::isNumber(0x00BD));  // one half

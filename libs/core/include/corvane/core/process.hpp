@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct Outcome {
 // Starts the child, waits for it and returns what it wrote. A program that cannot be started
 // (missing, not executable, argument list too long) is a failure whose text says so.
 Result<Outcome> run(const Spec& spec);
+// True when run(spec) failed because the pipes to the child could not be made (too many open
+// files, say): no child was started. Callers that promise a text for that case tell it apart
+// from a program that cannot be started.
+bool isPipeFailure(const Spec& spec, std::string_view error);
 
 // Looks a program name up the way run() does: a name with a "/" is taken as it is, otherwise
 // each PATH folder is tried.

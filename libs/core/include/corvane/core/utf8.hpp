@@ -32,12 +32,10 @@ bool isValid(std::string_view text);
 
 namespace corvane::unicode {
 
-// Unicode white space (the White_Space property).
-bool isWhiteSpace(char32_t cp);
 // The one white-space test of the system, used by every trim and word split: exactly
 // U+0009..U+000D, U+0020, U+00A0 and the Space_Separator category above Latin-1 (U+1680,
-// U+2000..U+200A, U+202F, U+205F, U+3000). Unlike isWhiteSpace it excludes U+0085, U+2028
-// and U+2029.
+// U+2000..U+200A, U+202F, U+205F, U+3000). Unlike ICU's White_Space property it excludes
+// U+0085, U+2028 and U+2029; there is no second white-space test.
 bool isSpace(char32_t cp);
 // The byte offset of the first code point at or after `pos` that is not isSpace.
 std::size_t skipSpace(std::string_view text, std::size_t pos);
