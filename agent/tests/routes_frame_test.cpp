@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "frobbits/agent.hpp"
 #include "frobbits/agent/forward.hpp"
@@ -128,6 +130,34 @@ const router::Row& routerRow(std::string_view word) {
   EXPECT_NE(row, nullptr) << word;
   static const router::Row none{};
   return row ? *row : none;
+}
+
+// Words that are aliases run one service, so binding the service once binds every word of it.
+TEST(RouterRows, AliasesShareOneBinding) {
+  const std::vector<std::vector<const char*>> routerGroups = {
+      {"agent-create", "agent-enrol"},    {"agent-delete", "agent-destroy"},
+      {"evolution-run", "evolution-step"}, {"cog-memory-query", "memory-query"},
+      {"init", "environment-setup", "setup"},
+  };
+  for (const auto& group : routerGroups)
+    for (const char* w : group) EXPECT_EQ(routerRow(w).run, routerRow(group[0]).run) << w << " vs " << group[0];
+  // The agent's own words that call a router service under another word.
+  const std::span<const router::Row> own[] = {agent::agentOwnRows()};
+  const struct {
+    const char* agentWord;
+    const char* routerWord;
+  } shared[] = {
+      {"assign", "workboard-assign"},          {"auto-assign", "workboard-auto-assign"},
+      {"realize", "workboard-realize"},        {"workboard-realize", "workboard-realize"},
+      {"dispatch", "workboard-realize-batch"}, {"workboard-realize-batch", "workboard-realize-batch"},
+      {"quarn-dispatch", "workboard-dispatch"}, {"workboard-dispatch", "workboard-dispatch"},
+      {"environment-setup", "environment-setup"}, {"init", "environment-setup"}, {"setup", "environment-setup"},
+  };
+  for (const auto& s : shared) {
+    const router::Row* row = router::findRow(own, s.agentWord);
+    ASSERT_NE(row, nullptr) << s.agentWord;
+    EXPECT_EQ(row->run, routerRow(s.routerWord).run) << s.agentWord << " vs " << s.routerWord;
+  }
 }
 
 TEST(RouterRows, TextRowsJoinTheirTailAndTheOthersDoNot) {

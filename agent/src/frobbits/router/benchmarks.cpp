@@ -51,8 +51,6 @@ std::string challengeAccelerateRun(const Args&) { return unavailable("challenge-
 std::string challengeRubricText(const Args&) { return unavailable("challenge-rubric"); }
 std::string challengesText(const Args&) { return unavailable("challenges"); }
 std::string codingChallengesText(const Args&) { return unavailable("coding-challenges"); }
-// The same service as the router's memory-query, so its answers name memory-query.
-std::string cogMemoryQuery(const Args&) { return unavailable("memory-query"); }
 std::string cogOnlineEvidenceSelfTest(const Args&) { return unavailable("cog-online-evidence-self-test"); }
 
 constexpr std::array rows = {
@@ -69,7 +67,7 @@ constexpr std::array rows = {
     Row{"challenges", ignored(), "", &challengesText},
     Row{"coding-challenges", ignored(), "", &codingChallengesText},
     Row{"cog-quarn-echo-pipeline", aloneOnly(), "", &cogQuarnEchoPipeline},
-    Row{"cog-memory-query", wholeList(), "", &cogMemoryQuery},
+    Row{"cog-memory-query", wholeList(), "", &memoryQuery},  // the service of memory-query
     Row{"cog-online-evidence-self-test", aloneOrRefused(), "cog-online-evidence-self-test expects no arguments",
         &cogOnlineEvidenceSelfTest},
     Row{"cog-workboard-dispatch", aloneOnly(), "", &cogWorkboardDispatch},

@@ -18,11 +18,11 @@ std::string leaderboard(const Args&) { return routes::leaderboardRoute(); }
 std::string match(const Args&) { return routes::matchRoute(); }
 std::string returns(const Args&) { return workboard::returnsRoute(); }
 std::string roster(const Args&) { return unavailable("roster"); }
+std::string memoryQuery(const Args&) { return unavailable("memory-query"); }
 
 namespace {
 
 std::string memoryPack(const Args&) { return unavailable("memory-pack"); }
-std::string memoryQuery(const Args&) { return unavailable("memory-query"); }
 std::string vadireText(const Args&) { return unavailable("vadire"); }
 std::string vadireBountiesText(const Args&) { return unavailable("vadire-bounties"); }
 std::string morphismsText(const Args&) { return unavailable("morphisms"); }

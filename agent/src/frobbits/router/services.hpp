@@ -1,7 +1,8 @@
 #pragma once
-// Bindings that both dispatchers call: the agent dispatcher answers some router services under
-// its own words (assign, realize, dispatch, quarn, ...). Each is defined beside the router row
-// of the same service, so binding the service there binds both words.
+// Bindings that more than one word runs: the agent dispatcher answers some router services under
+// its own words (assign, realize, dispatch, quarn, ...), and a few router words are aliases of
+// another (cog-memory-query). Each is defined beside the router row of the same service, so
+// binding the service there binds every word of it.
 #include <cstdint>
 #include <string>
 
@@ -22,10 +23,13 @@ std::string match(const Args& args);
 std::string returns(const Args& args);
 std::string roster(const Args& args);
 std::string assessments(const Args& args);
+std::string memoryQuery(const Args& args);  // also the router's cog-memory-query
 std::string quarn(const Args& args);  // option, then the further words
 std::string cogQuarnEchoPipeline(const Args& args);
 std::string cogWorkboardDispatch(const Args& args);
 
+// The assigned compile run against the manifest's compile target (also `compile job <id>`).
+std::string agentCompileRunFromManifest(const std::string& jobId);
 // The assigned compile run against an explicit target (the count is already checked > 0).
 std::string agentCompileRun(const std::string& jobId, const std::string& veyrinConfig, const std::string& repo,
                             std::int64_t attempts);
