@@ -1,11 +1,21 @@
 #include "frobbits/compile_job.hpp"
 
+#include <algorithm>
+#include <optional>
+
 #include "corvane/core/text.hpp"
 #include "corvane/core/utf8.hpp"
+#include "frobbit/implementation_loop.hpp"
+#include "frobbit/landing.hpp"
 #include "frobbit/pallex_client.hpp"
+#include "frobbit/verify.hpp"
+#include "frobbits/workboard/policy.hpp"
+#include "frobbits/economy.hpp"
 #include "frobbits/eval.hpp"
+#include "frobbits/powerup_inventory.hpp"
 #include "frobbits/workboard/environment.hpp"
 #include "frobbits/workboard/profiles.hpp"
+#include "frobbits/workboard/profiles2.hpp"
 
 namespace frobbits {
 
@@ -80,6 +90,156 @@ std::string landCompileResult(const std::string& operatorName, const std::string
   // outcome reaches the profile again.
   workboard::maybeApplyProfileForJob(jobId, status);
   return label + ": " + status + "\n" + "job-id: " + jobId + "\n" + transcript + "\n" + landed + "\n";
+}
+
+// --- the closed-loop configuration ---
+
+namespace {
+
+constexpr std::string_view kExtraAttempt = "extra-compile-attempt";
+constexpr std::string_view kDeepRingBoost = "deep-ring-boost";
+constexpr std::string_view kHeaderPatchFirst = "header-patch-first";
+constexpr std::string_view kHeaderLocationScout = "header-location-scout";
+
+bool owns(const std::vector<std::string>& powerups, std::string_view id) {
+  return std::find(powerups.begin(), powerups.end(), id) != powerups.end();
+}
+
+std::int64_t deepBudgetFor(const std::vector<std::string>& powerups) { return owns(powerups, kDeepRingBoost) ? 3 : 2; }
+
+// What every run takes from the target as it stands: the Veyrin options and the landing.
+frobbit::FrobbitConfig targetConfig(const std::string& operatorName, const CompileTarget& target) {
+  frobbit::FrobbitConfig config;
+  config.gcVeyrinConfig = target.ctVeyrinConfig;
+  config.gcVeyrinAuthority = target.ctVeyrinAuthority;
+  config.gcVeyrinTarget = target.ctVeyrinTarget;
+  config.gcRepository = target.ctRepository;
+  config.gcBrannockAgent = operatorName;
+  config.gcMaxAttempts = target.ctMaxAttempts;
+  config.gcLandingMode = frobbit::parseLandingMode(target.ctLanding);
+  return config;
+}
+
+std::vector<std::string> ownedOrNone(const std::string& operatorName) {
+  auto owned = ownedPowerups(operatorName);
+  return owned ? std::move(owned).value() : std::vector<std::string>{};
+}
+
+}  // namespace
+
+frobbit::HeaderVariant selectHeaderVariant(const std::vector<std::string>& powerups) {
+  if (owns(powerups, kHeaderPatchFirst)) return frobbit::HeaderVariant::PatchFirst;
+  if (owns(powerups, kHeaderLocationScout)) return frobbit::HeaderVariant::RiruvaveVizoz;
+  return frobbit::HeaderVariant::Triage;
+}
+
+std::string joinContext(std::string_view first, std::string_view second) {
+  if (second.empty()) return std::string(first);
+  return std::string(first) + "\n" + std::string(second);
+}
+
+std::string effectiveAgentTaskContext(const std::string& operatorName, std::string_view taskContext) {
+  const auto profile = workboard::agentByNameIO(operatorName);
+  if (profile) return joinContext(workboard::agentIntelligenceCharge(profile.value()), taskContext);
+  return joinContext("FROBBITS_AGENT_POLICY_UNAVAILABLE\nagent: " + operatorName + "\nerror: " + profile.error() + "\n",
+                     taskContext);
+}
+
+corvane::Result<void> debitCompileAttempt(const std::string& operatorName, std::int64_t deepBudget,
+                                          std::int64_t attempt) {
+  const std::string label =
+      "compile-attempt:" + std::to_string(attempt) + "; deep-worker-budget=" + std::to_string(deepBudget);
+  const std::int64_t price = spendPrice(SpendKind::SpendCompileAttempt);
+  auto paid = adjustWallet(operatorName, -price, label);
+  if (!paid) return corvane::fail(paid.error());
+  (void)appendSpendLog(operatorName, label, price, paid->operatorWallet);
+  return corvane::success();
+}
+
+frobbit::FrobbitConfig closedLoopConfig(const std::string& operatorName, const CompileTarget& target,
+                                        const std::string& taskContext, const std::vector<std::string>& powerups,
+                                        frobbit::HeaderVariant variant) {
+  const std::int64_t budget = deepBudgetFor(powerups);
+  frobbit::FrobbitConfig config = targetConfig(operatorName, target);
+  if (owns(powerups, kExtraAttempt)) config.gcMaxAttempts += 1;
+  config.gcBeforeAttempt = [operatorName, budget](std::int64_t attempt) {
+    return debitCompileAttempt(operatorName, budget, attempt);
+  };
+  config.gcHeaderVariant = variant;
+  config.gcTaskContext = taskContext;
+  config.gcDeepBudget = budget;
+  config.gcRingDepth = 2;
+  config.gcIterationMax = budget;
+  return config;
+}
+
+frobbit::FrobbitReport runClosedCompileLoopConfigured(const std::string& operatorName, const CompileTarget& target,
+                                                      const std::string& taskContext,
+                                                      const std::vector<std::string>& powerups,
+                                                      frobbit::HeaderVariant variant) {
+  return frobbit::runFrobbitLoop(closedLoopConfig(operatorName, target, taskContext, powerups, variant));
+}
+
+// --- the entry points ---
+
+namespace {
+
+// The preparation every closed entry point shares: the inventory first, then the profile.
+frobbit::FrobbitConfig preparedConfig(const std::string& operatorName, const CompileTarget& target,
+                                      std::string_view taskContext, std::optional<frobbit::HeaderVariant> variant) {
+  const auto powerups = ownedOrNone(operatorName);
+  const auto context = effectiveAgentTaskContext(operatorName, taskContext);
+  return closedLoopConfig(operatorName, target, context, powerups, variant.value_or(selectHeaderVariant(powerups)));
+}
+
+}  // namespace
+
+frobbit::FrobbitReport runClosedCompileLoop(const std::string& operatorName, const CompileTarget& target) {
+  return runClosedCompileLoopWithContext(operatorName, target, "");
+}
+
+frobbit::FrobbitReport runClosedCompileLoopWithContext(const std::string& operatorName, const CompileTarget& target,
+                                                       std::string_view taskContext) {
+  return frobbit::runFrobbitLoop(preparedConfig(operatorName, target, taskContext, std::nullopt));
+}
+
+frobbit::FrobbitReport runClosedCompileLoopWithHeader(const std::string& operatorName, const CompileTarget& target,
+                                                      std::string_view taskContext, frobbit::HeaderVariant variant) {
+  return frobbit::runFrobbitLoop(preparedConfig(operatorName, target, taskContext, variant));
+}
+
+frobbit::FrobbitReport runClosedImplementationLoopWithContext(const std::string& operatorName,
+                                                              const CompileTarget& target,
+                                                              std::string_view taskContext) {
+  auto config = preparedConfig(operatorName, target, taskContext, std::nullopt);
+  // The deep budget stays as configured; only the two implementation values change.
+  config.gcRingDepth = target.ctImplementationRingDepth;
+  config.gcIterationMax = target.ctImplementationIterationMax;
+  return frobbit::runFrobbitImplementation(config);
+}
+
+std::pair<bool, std::string> runClosedWorkflowVerification(const std::string& operatorName,
+                                                           const CompileTarget& target) {
+  const auto powerups = ownedOrNone(operatorName);
+  const auto context = effectiveAgentTaskContext(operatorName, "full workflow verification");
+  // The attempt after the last one the compile loop may use for this operator and target.
+  const std::int64_t attempt = target.ctMaxAttempts + (owns(powerups, kExtraAttempt) ? 2 : 1);
+  if (auto paid = debitCompileAttempt(operatorName, deepBudgetFor(powerups), attempt); !paid)
+    return {false, "frobbit-verification: compile spend blocked\n" + paid.error()};
+  return frobbit::runFrobbitVerification(
+      closedLoopConfig(operatorName, target, context, powerups, frobbit::HeaderVariant::Triage));
+}
+
+frobbit::FrobbitReport runStudyCompileLoop(const std::string& operatorName, const CompileTarget& target,
+                                           std::int64_t ringDepth, std::int64_t iterationMax) {
+  // No powerup bonus and no payment hook: a study measures the loop, it does not buy attempts.
+  frobbit::FrobbitConfig config = targetConfig(operatorName, target);
+  config.gcHeaderVariant = frobbit::HeaderVariant::Triage;
+  config.gcTaskContext = effectiveAgentTaskContext(operatorName, "");
+  config.gcDeepBudget = iterationMax;
+  config.gcRingDepth = ringDepth;
+  config.gcIterationMax = iterationMax;
+  return frobbit::runFrobbitLoop(config);
 }
 
 }  // namespace frobbits

@@ -10,14 +10,13 @@ namespace frobbits::router {
 std::string agentCompileRun(const std::string&, const std::string&, const std::string&, std::int64_t) {
   return unavailable("agent-compile-run");
 }
+std::string agentCompileRunFromManifest(const std::string&) { return unavailable("agent-compile-run"); }
 std::string assessments(const Args&) { return unavailable("assessments"); }
 std::string quarn(const Args& args) {
   return routes::quarnRoute(args.front(), std::vector<std::string>(args.begin() + 1, args.end()));
 }
 
 namespace {
-
-std::string agentCompileRunFromManifest(const std::string&) { return unavailable("agent-compile-run"); }
 
 // One argument runs the job against the manifest's compile target; four name the target and
 // the attempt count, which is read before anything runs.
