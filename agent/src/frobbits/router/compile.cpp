@@ -1,6 +1,7 @@
 // Router rows: compile, development jobs and drills.
 #include <array>
 
+#include "frobbits/compile.hpp"
 #include "frobbits/compile_target.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
@@ -11,7 +12,7 @@ std::string compileDrillsText() { return unavailable("compile-drills"); }
 
 namespace {
 
-std::string compile(const Args&) { return unavailable("compile"); }
+std::string compile(const Args& words) { return compileRoute(words); }
 std::string compileDrills(const Args&) { return compileDrillsText(); }
 std::string compileTarget(const Args& args) { return compileTargetCommand(args); }
 std::string compilerChallengesText(const Args&) { return unavailable("compiler-challenges"); }
