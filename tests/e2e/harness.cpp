@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <map>
 #include <stdexcept>
 
 #include "corvane/core/files.hpp"
@@ -70,6 +71,27 @@ void World::queueReply(const std::string& program, const std::string& out, int c
 
 std::vector<std::string> World::calls() const { return files::readLines(callLog()).valueOr({}); }
 
+namespace {
+
+// What tells a file's content apart between two looks: its size and its modification time.
+using FileStamps = std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>>;
+
+FileStamps stampsBelow(const fs::path& root) {
+  FileStamps stamps;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code fileEc;
+    if (!it->is_regular_file(fileEc) || it->path().extension() == ".lock") continue;
+    const auto size = it->file_size(fileEc);
+    const auto time = it->last_write_time(fileEc);
+    if (!fileEc) stamps[fs::relative(it->path(), root).generic_string()] = {size, time};
+  }
+  return stamps;
+}
+
+}  // namespace
+
 RunResult World::run(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
                      const std::string& stdinText) const {
   process::Spec spec;
@@ -80,9 +102,15 @@ RunResult World::run(const std::string& program, const std::vector<std::string>&
   spec.stdinMode = stdinText.empty() ? process::Stdin::Empty : process::Stdin::Text;
   spec.stdinText = stdinText;
   for (const auto& [k, v] : env_) spec.environment.emplace_back(k, v);
+  const FileStamps before = stampsBelow(root_);
   auto outcome = process::run(spec);
-  if (!outcome) return RunResult{"", outcome.error(), -1};
-  return RunResult{outcome->out, outcome->err, outcome->exitCode};
+  RunResult result = outcome ? RunResult{outcome->out, outcome->err, outcome->exitCode, {}}
+                             : RunResult{"", outcome.error(), -1, {}};
+  for (const auto& [path, stamp] : stampsBelow(root_)) {
+    const auto was = before.find(path);
+    if (was == before.end() || was->second != stamp) result.written.push_back(path);
+  }
+  return result;
 }
 
 fs::path fixturePath(const std::string& relative) { return fs::path(CORVANE_FIXTURES_DIR) / relative; }

@@ -17,6 +17,11 @@ struct RunResult {
   std::string out;
   std::string err;
   int status = 0;
+  // The regular files of the world that the run created or changed, relative to the world
+  // root ("app/bin/avocado-test.txt"), in path order; the empty "<file>.lock" files that
+  // locking leaves are not counted. Stand-ins running beside the program (a server started by
+  // the test) count too.
+  std::vector<std::string> written;
 };
 
 class World {

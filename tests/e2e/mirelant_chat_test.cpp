@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <regex>
 
@@ -128,6 +129,7 @@ TEST_F(MirelantLive, ChatFile) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "mirelant teacher response written: r.txt\n");
   EXPECT_EQ(world.read("r.txt"), "answer: line one\nline two\n");
+  EXPECT_NE(std::find(r.written.begin(), r.written.end(), "r.txt"), r.written.end());
   ASSERT_EQ(requests().size(), 1u);
   EXPECT_EQ(messages(requests()[0])[1].second, "line one\nline two\n");
   // One file as prompt and response.
@@ -144,7 +146,7 @@ TEST_F(MirelantLive, ChatFile) {
     EXPECT_EQ(r.status, 1) << prompt;
     EXPECT_EQ(r.out, "") << prompt;
     EXPECT_TRUE(r.err.starts_with("mirelant: ")) << r.err;
-    EXPECT_FALSE(world.pathExists("out.txt"));
+    EXPECT_TRUE(r.written.empty()) << prompt << " wrote " << ::testing::PrintToString(r.written);
   }
   EXPECT_EQ(requests().size(), 2u);
 }

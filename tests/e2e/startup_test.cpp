@@ -21,6 +21,7 @@ TEST(Startup, NoArgumentsEndWithTheMissingOptionLine) {
     EXPECT_EQ(r.status, 1) << c.program;
     EXPECT_EQ(r.out, "") << c.program;
     EXPECT_EQ(r.err, c.errLine) << c.program;
+    EXPECT_TRUE(r.written.empty()) << c.program << " wrote " << ::testing::PrintToString(r.written);
   }
 }
 
@@ -30,6 +31,7 @@ TEST(Startup, ResolverStandInAnswersFromItsMap) {
   const auto found = world.run((world.standins() / "resolver").string(), {"resolve-program-path", "auth", "corvane-agent", "Pallex"});
   EXPECT_EQ(found.status, 0);
   EXPECT_EQ(found.out, "/opt/pallex/Pallex\n");
+  EXPECT_EQ(found.written, std::vector<std::string>{"calls.log"});  // its call, and nothing else
   const auto missing = world.run((world.standins() / "resolver").string(), {"resolve-program-path", "auth", "corvane-agent", "Quarn"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("Quarn"), std::string::npos);

@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <sstream>
 
 #include "corvane/core/decimal.hpp"
 #include "corvane/core/utf8.hpp"
@@ -47,17 +46,33 @@ Result<Value> parse(std::string_view text) {
   }
 }
 
+namespace {
+
+// Takes every event and builds nothing: the reading only tells whether one whole value stands
+// at the front of a text, so a large or deeply nested body costs no memory to look at.
+struct FrontValueReader : Value::json_sax_t {
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override { return false; }
+};
+
+}  // namespace
+
 bool holdsTrailingGarbage(std::string_view text) {
   if (Value::accept(text.begin(), text.end())) return false;
-  // The stream reader takes the first value and leaves what follows it unread.
-  std::istringstream in{std::string(text)};
-  Value first;
-  try {
-    in >> first;
-  } catch (const nlohmann::json::exception&) {
-    return false;
-  }
-  return true;
+  // Read without the end-of-input check: it stops after the first value, leaving the rest.
+  FrontValueReader reader;
+  return Value::sax_parse(text.begin(), text.end(), &reader, nlohmann::json::input_format_t::json, false);
 }
 
 void writeString(std::string& out, std::string_view text) {

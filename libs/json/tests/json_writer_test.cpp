@@ -97,6 +97,13 @@ TEST(JsonParse, TrailingGarbageIsToldFromNoJson) {
       EXPECT_FALSE(parse(c.text).ok()) << c.text;
     }
   }
+  // Nesting far deeper than the reader takes: told apart all the same, by looking at the text
+  // without building its value.
+  const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+  EXPECT_FALSE(parse(deep).ok());
+  EXPECT_FALSE(holdsTrailingGarbage(deep));
+  EXPECT_TRUE(holdsTrailingGarbage(deep + " x"));
+  EXPECT_FALSE(holdsTrailingGarbage(deep.substr(0, deep.size() - 1)));
 }
 
 }  // namespace
