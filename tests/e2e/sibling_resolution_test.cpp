@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corvane/core/process.hpp"
 #include "frobbit/pallex_client.hpp"
 #include "harness.hpp"
 
@@ -99,6 +100,15 @@ TEST(SiblingResolution, AResolverThatCannotStartEndsTheCommand) {
   World world;
   world.writeConfig({{"runtime", "no-such-resolver"}, {"pallex-authority", "p"}});
   InWorld in(world);
+  EXPECT_THROW((void)frobbit::resolvePallexProgram(), std::runtime_error);
+}
+
+TEST(SiblingResolution, ABareRuntimeNameIsAFileBesideTheConfigurationNeverOneOnThePath) {
+  World world;
+  ASSERT_TRUE(corvane::process::findOnPath("true").has_value());
+  world.writeConfig({{"runtime", "true"}, {"pallex-authority", "p"}});
+  InWorld in(world);
+  // The "true" of the search path would answer with an empty path instead.
   EXPECT_THROW((void)frobbit::resolvePallexProgram(), std::runtime_error);
 }
 
