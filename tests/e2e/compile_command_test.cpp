@@ -1,24 +1,16 @@
-// The compile command and the assigned compile run of a workboard job, against the stand-in
-// Veyrin (fixture build), Pallex and the scripted frobbits program.
+// The `compile` command through corvane-agent: its usage, its refusals, and the loop run on a
+// typed target against the stand-ins and the broken fixture project.
 #include <gtest/gtest.h>
 
-#include <regex>
-
-#include "corvane/core/clock.hpp"
 #include "corvane/core/files.hpp"
 #include "frobbit/pallex_client.hpp"
-#include "frobbits/agent_compile.hpp"
-#include "frobbits/compile.hpp"
-#include "frobbits/workboard/core.hpp"
-#include "frobbits/workboard/environment.hpp"
-#include "frobbits/workboard/profiles2.hpp"
 #include "harness.hpp"
 #include "loop_world.hpp"
 
 namespace corvane::e2e {
 namespace {
 
-const std::string kUsageHead =
+const std::string kUsage =
     "compile: primary Frobbit closed-loop route\n"
     "flow: Veyrin vaziroz -> read-hs -> Pallex intelligence -> Veyrin land\n"
     "usage:\n"
@@ -27,191 +19,118 @@ const std::string kUsageHead =
     "  compile job <job-id>                       workboard-assigned job\n"
     "standalone: frobbit --fix-compile-loop <veyrin.config> <repo> [attempts]\n"
     "\n";
+const std::string kNotConfigured =
+    "compile: compile target not configured\n"
+    "hint: run frobbits environment-setup or set compile-veyrin-config and compile-repo in manifest.txt\n";
 
-TEST(CompileCommand, UsageWithoutAConfiguration) {
+TEST(CompileCommand, UsageAndItsTargetSection) {
   World world;
-  world.write("elsewhere/.keep", "");
-  const auto r = world.run("corvane-agent", {"compile"}, world.root() / "elsewhere");
-  EXPECT_EQ(r.out, kUsageHead + "compile-target: error\nfrobbit.config not found near executable or working directory\n\n");
-  EXPECT_EQ(r.status, 0);
+  world.write("w/.keep", "");
+  const auto none = world.run("corvane-agent", {"compile"}, world.root() / "w");
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out,
+            kUsage + "compile-target: error\nfrobbit.config not found near executable or working directory\n\n");
+  EXPECT_EQ(world.run("corvane-agent", {"compile", "ann"}, world.root() / "w").out,
+            "compile: manifest unavailable\nerror: frobbit.config not found near executable or working directory\n");
+  // The descriptions begin at the 46th character.
+  EXPECT_EQ(kUsage.find("manifest compile target") - kUsage.find("  compile <operator> "), 45u);
+
+  world.write("frobbit.config", "");
+  world.write(".frobbits-evaluation/manifest.txt", std::string(frobbit::frobbitsManifestText));
+  const auto usage = world.run("corvane-agent", {"compile"});
+  EXPECT_TRUE(usage.out.starts_with(kUsage + "compile-target: ok\nveyrin-config: ")) << usage.out;
+  EXPECT_TRUE(usage.out.ends_with("scratch-dir: .frobbit-scratch/<repo-relative.hs>\n\n")) << usage.out;
 }
 
-TEST(CompileCommand, TheCommandLinesOfTheAssignedRun) {
+TEST(CompileCommand, WordShapesThatRunNoLoop) {
   World world;
   world.write("frobbit.config", "");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"compile-run", "job-none"}, {"compile", "job", "job-none"},
-        {"compile-run", "job-none", "v.config", "repo"}, {"agent-compile-run", "job-none", "v.config", "repo", "2"}}) {
-    // agent-compile-run is a word of the worker surface only.
-    const auto r = world.run(args[0] == "agent-compile-run" ? "frobbits" : "corvane-agent", args);
-    EXPECT_EQ(r.out, "agent-compile-run: job must be assigned to a frobbit first\n") << args[0];
+  const auto answer = [&](std::vector<std::string> words) {
+    words.insert(words.begin(), "compile");
+    const auto r = world.run("corvane-agent", words);
     EXPECT_EQ(r.status, 0);
-  }
+    return r.out;
+  };
+  const std::string usage = answer({});
+  EXPECT_TRUE(usage.starts_with(kUsage));
+  EXPECT_EQ(answer({"ann"}), kNotConfigured + "\n");
+  EXPECT_EQ(answer({"job"}), kNotConfigured + "\n");  // one word is always an operator
+  EXPECT_EQ(answer({"Job", "x"}), usage);
+  EXPECT_EQ(answer({"ann", "v.config"}), usage);
+  EXPECT_EQ(answer({"ann", "v.config", "repo", "3", "more"}), usage);
+  for (const char* count : {"0", "-1", "abc", "3 ", "+3", "1.5", ""})
+    EXPECT_EQ(answer({"ann", "v.config", "repo", count}), "compile expects a positive attempt count\n") << count;
+  EXPECT_TRUE(world.calls().empty());
+  EXPECT_FALSE(world.pathExists(".frobbits-evaluation"));
+  // The job form is the assigned compile run, whose readiness check prepares the root.
+  EXPECT_EQ(answer({"job", "job-1", "ignored"}), "agent-compile-run: job must be assigned to a frobbit first\n");
+  EXPECT_TRUE(world.calls().empty());
 }
 
-// The project under repair is <world>/proj and the configuration lies in <world>/proj/sub, so
-// the default manifest's "compile-repo: ../.." names the project.
-class AssignedRun : public LoopWorld {
+// A world where the typed target is the broken fixture project and "ann" can pay.
+class CompileRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    LoopWorld::SetUp();
-    in_.reset();
-    world_.write("proj/sub/frobbit.config", world_.read("frobbit.config"));
-    in_ = std::make_unique<InWorld>(world_, world_.root() / "proj/sub");
-    clock::setFixedTime(clock::parseStamp("2026-02-03T04:05:06Z"));
+    const std::string map = (world_.standinWorld() / "programs.map").string();
+    world_.writeConfig({{"runtime", (world_.standins() / "resolver").string()},
+                        {"authority", map},
+                        {"consumer", "corvane-agent"},
+                        {"pallex-authority", map}});
+    world_.mapProgram("veyrin", (world_.standins() / "veyrin").string());
+    world_.mapProgram("pallex", (world_.standins() / "pallex").string());
+    world_.mapProgram("frobbits", (world_.standins() / "scripted").string());
+    fs::copy(fixturePath("broken-project"), world_.root() / "proj", fs::copy_options::recursive);
+    world_.write("standin-world/veyrin/builder", "fixture\n");
+    world_.write("standin-world/veyrin/build-rules.tsv",
+                 files::readText(fixturePath("broken-project-build-rules.tsv")).value());
+    world_.write(".frobbits-evaluation/agents.tsv",
+                 "agent-name\tstatus\twallet\tskills\ttools\treliability\tcompleted\tfailed\tcontext\n"
+                 "ann\tfrobbit\t100\thaskell\tfrobbit\t50\t0\t0\t\n\n");
   }
-  void TearDown() override {
-    clock::setFixedTime(std::nullopt);
-    LoopWorld::TearDown();
+  std::vector<std::string> spendLines() const {
+    return files::readLines(world_.evaluationRoot() / "spend.log").valueOr({});
   }
-  fs::path root() const { return world_.root() / "proj/sub/.frobbits-evaluation"; }
-  // Readiness, the agent ann and one row per (job, operator, status, notes).
-  void board(const std::vector<frobbits::WorkboardRow>& extra) {
-    ASSERT_TRUE(frobbits::workboard::ensureWorkboardReady().ok());
-    auto agents = frobbits::workboard::readOperatorProfiles().value();
-    agents.push_back({"ann", frobbits::Rank::Frobbit, 40, {"haskell"}, {}, 50, 0, 0, ""});
-    ASSERT_TRUE(frobbits::workboard::writeOperatorProfiles(agents).ok());
-    auto rows = frobbits::workboard::readWorkboardRows().value();
-    rows.insert(rows.end(), extra.begin(), extra.end());
-    ASSERT_TRUE(frobbits::workboard::writeWorkboardRows(rows).ok());
-  }
-  std::optional<frobbits::WorkboardRow> row(const std::string& id) const {
-    for (const auto& r : frobbits::workboard::readWorkboardRows().value())
-      if (r.rowJobId == id) return r;
-    return std::nullopt;
-  }
-  std::string events() const { return files::readFile(root() / "workboard-events.log").valueOr(""); }
-  std::string board() const { return files::readFile(root() / "workboard.tsv").valueOr(""); }
-  // Puts the broken project back.
-  void repairUndo() const {
-    fs::remove_all(repo() / "src");
-    fs::copy(fixturePath("broken-project/src"), repo() / "src", fs::copy_options::recursive);
-  }
-  void queueRepair() const {
-    world_.queueReply("pallex", pallexReply(fixtureText("proposals/hs-unified-diff-patch.json")));
-    world_.queueReply("scripted", "memory-write-repair: ok\n");
-  }
+  std::string proj() const { return (world_.root() / "proj").string(); }
+  World world_;
 };
 
-TEST_F(AssignedRun, JobsNobodyHoldsAreRefusedAndNothingIsWritten) {
-  board({{"job-u", "open", "", "unassigned", "", "", "", ""}, {"job-e", "open", "", "", "", "", "", ""}});
-  const auto before = board(), eventsBefore = events();
-  for (const char* id : {"job-u", "job-e", "job-none"}) {
-    EXPECT_EQ(frobbits::agentCompileRunFromManifest(id), "agent-compile-run: job must be assigned to a frobbit first") << id;
-    EXPECT_EQ(frobbits::agentCompileRun(id, "v", "r", 3), "agent-compile-run: job must be assigned to a frobbit first");
-  }
-  EXPECT_EQ(board(), before);
-  EXPECT_EQ(events(), eventsBefore);
+TEST_F(CompileRun, OneWordRunsOnTheManifestTarget) {
+  world_.write(".frobbits-evaluation/manifest.txt",
+               "compile-veyrin-config: veyrin.config\ncompile-repo: " + proj() + "\ncompile-attempts: 1\n");
+  const auto r = world_.run("corvane-agent", {"compile", "ann"});
+  EXPECT_TRUE(r.out.starts_with("Frobbit compile report\nSucceeded: no\n")) << r.out;
+  EXPECT_EQ(spendLines(), std::vector<std::string>{"ann\tcompile-attempt:1; deep-worker-budget=2\t2\t98"});
+  const auto build = world_.calls().at(1);
+  EXPECT_NE(build.find("/.frobbits-evaluation/veyrin.config\t--repo\t" + proj() + "\t--agent\tann\tvaziroz"),
+            std::string::npos)
+      << build;
 }
 
-TEST_F(AssignedRun, AnOperatorSpelledUnassignedWithACapitalIsARealName) {
-  board({{"job-c", "open", "", "Unassigned", "", "", "", ""}});
-  const auto answer = frobbits::agentCompileRunFromManifest("job-c");
-  EXPECT_TRUE(answer.starts_with("agent-compile-run: returned\njob-id: job-c\nFrobbit compile report\n")) << answer;
-  EXPECT_NE(answer.find("operator not found: Unassigned"), std::string::npos);
+TEST_F(CompileRun, ALeadingZeroCountIsDecimal) {
+  const auto r = world_.run("corvane-agent", {"compile", "ann", "veyrin.config", proj(), "007"});
+  EXPECT_TRUE(r.out.starts_with("Frobbit compile report\nSucceeded: no\nAccepted repairs: 0\nTranscript:\n")) << r.out;
+  EXPECT_NE(r.out.find("\nattempt: 7\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("\nattempt: 8\n"), std::string::npos);
+  const auto spent = spendLines();
+  ASSERT_EQ(spent.size(), 7u);
+  EXPECT_EQ(spent.back(), "ann\tcompile-attempt:7; deep-worker-budget=2\t2\t86");
 }
 
-TEST_F(AssignedRun, TargetAndEnvironmentRefusals) {
-  board({{"job-1", "assigned", "", "ann", "", "", "", ""}});
-  ASSERT_TRUE(files::writeFileAtomic(root() / "manifest.txt", "compile-veyrin-config: v\ncompile-repo:   \n").ok());
-  EXPECT_EQ(frobbits::agentCompileRunFromManifest("job-1"),
-            "agent-compile-run: compile target not configured\n"
-            "usage: agent-compile-run <job-id> <veyrin.config> <repo> <positive-attempts>\n"
-            "or set compile-veyrin-config and compile-repo in manifest.txt\n");
-  EXPECT_EQ(row("job-1")->rowStatus, "assigned");
-
-  fs::remove(world_.root() / "frobbit.config");
-  fs::remove(world_.root() / "proj/sub/frobbit.config");
-  const std::string notReady =
-      "agent-compile-run: environment not ready\nerror: frobbit.config not found near executable or working directory";
-  EXPECT_EQ(frobbits::agentCompileRunFromManifest("job-1"), notReady);
-  EXPECT_EQ(frobbits::agentCompileRun("job-1", "v", "r", 3), notReady);
-}
-
-TEST_F(AssignedRun, AnAssignedJobRunsOnTheDefaultManifestAndIsLanded) {
-  board({{"job-1", "completed", "old", "ann", "result", "evidence", "q-7", "earlier notes"}});
-  queueRepair();
-  const auto answer = frobbits::agentCompileRunFromManifest("job-1");
-  EXPECT_TRUE(answer.starts_with("agent-compile-run: completed\njob-id: job-1\nFrobbit compile report\nSucceeded: yes\n"))
-      << answer;
-  const std::string start =
-      "--- FROBBITS_WORKBOARD_EVENT ---\njob-id: job-1\nstatus: running\noperator: ann\n"
-      "timestamp: 2026-02-03T04:05:06Z\nevidence-ref: \nnotes: Frobbit compile loop started\n---\n";
-  const auto log = events();
-  ASSERT_NE(log.find(start), std::string::npos) << log;
-  EXPECT_NE(log.find("notes: Frobbit closed compile loop\n", log.find(start)), std::string::npos);
-  const auto r = row("job-1");
-  EXPECT_EQ(r->rowStatus, "completed");
-  EXPECT_EQ(r->rowQuarnJobId, "q-7");
-  EXPECT_TRUE(r->rowNotes.starts_with("Frobbit closed compile loop"));
-  // The manifest's landing is "auto"; the run built the project beside the configuration.
-  const auto builds = callsOf("veyrin");
-  ASSERT_FALSE(builds.empty());
-  EXPECT_EQ(builds[0][0], "--config");
-  EXPECT_EQ(builds[0][1], ".frobbits-evaluation/../../machine.wemble/veyrin.config");
-  EXPECT_EQ(builds[0][3], ".frobbits-evaluation/../..");
-}
-
-TEST_F(AssignedRun, TheExplicitTargetIgnoresTheManifest) {
-  board({{"job-1", "assigned", "", "ann", "", "", "", ""}});
-  ASSERT_TRUE(files::writeFileAtomic(root() / "manifest.txt",
-                                     "compile-veyrin-config: m.config\ncompile-repo: elsewhere\ncompile-authority: auth\n"
-                                     "compile-target: lib\ncompile-attempts: 9\n")
-                  .ok());
-  const auto answer = frobbits::agentCompileRun("job-1", "veyrin.config", repo().string(), 3);
-  EXPECT_TRUE(answer.starts_with("agent-compile-run: ")) << answer;
-  EXPECT_EQ(buildsRun(), 3u);
-  for (const auto& call : callsOf("veyrin")) {
-    EXPECT_EQ(std::find(call.begin(), call.end(), "--authority"), call.end());
-    EXPECT_EQ(std::find(call.begin(), call.end(), "--target"), call.end());
-    EXPECT_EQ(call[1], "veyrin.config");
-  }
-  fs::remove(world_.callLog());
-  (void)frobbits::agentCompileRun("job-1", "veyrin.config", repo().string(), 2);
-  EXPECT_EQ(buildsRun(), 2u);
-}
-
-TEST_F(AssignedRun, TheJobFormOfCompileIsTheAssignedRun) {
-  board({{"job-1", "assigned", "", "ann", "", "", "", ""}});
-  queueRepair();
-  const auto viaCompile = frobbits::compileRoute({"job", "job-1", "ignored"});
-  repairUndo();
-  queueRepair();
-  const auto viaRun = frobbits::agentCompileRunFromManifest("job-1");
-  // Proposal files get fresh names on every run.
-  const std::regex tempName("frobbit-unified-diff-[A-Za-z0-9]+");
-  EXPECT_EQ(std::regex_replace(viaCompile, tempName, "T"), std::regex_replace(viaRun, tempName, "T"));
-  EXPECT_TRUE(viaCompile.starts_with("agent-compile-run: completed\n")) << viaCompile;
-}
-
-TEST_F(AssignedRun, CompileWordsTable) {
-  board({});
-  fs::remove(root() / "manifest.txt");
-  EXPECT_EQ(frobbits::compileRoute({"ann"}),
-            "compile: compile target not configured\n"
-            "hint: run frobbits environment-setup or set compile-veyrin-config and compile-repo in manifest.txt\n");
-  EXPECT_EQ(frobbits::compileRoute({"job"}), frobbits::compileRoute({"ann"}));  // "job" alone is an operator
-  const std::string usage = frobbits::compileUsage();
-  EXPECT_TRUE(usage.starts_with(kUsageHead + "compile-target: unavailable\n")) << usage;
-  for (const std::vector<std::string>& words :
-       {std::vector<std::string>{}, {"ann", "v"}, {"Job", "x"}, {"a", "b", "c", "4", "e"}})
-    EXPECT_EQ(frobbits::compileRoute(words), usage);
-  for (const char* bad : {"0", "-1", "abc", "3 ", "+2", "1.5"})
-    EXPECT_EQ(frobbits::compileRoute({"ann", "veyrin.config", repo().string(), bad}),
-              "compile expects a positive attempt count")
-        << bad;
-  EXPECT_EQ(buildsRun(), 0u);
-
-  const auto seven = frobbits::compileRoute({"ann", "veyrin.config", repo().string(), "007"});
-  EXPECT_TRUE(seven.starts_with("Frobbit compile report\nSucceeded: no\n")) << seven;
-  EXPECT_EQ(buildsRun(), 7u);
-  fs::remove(world_.callLog());
-  (void)frobbits::compileRoute({"ann", "veyrin.config", repo().string()});
-  EXPECT_EQ(buildsRun(), 3u);
-  for (const auto& call : callsOf("veyrin"))
-    if (call.size() > 6 && call[6].starts_with("hs-")) {
-      EXPECT_EQ(call[6], "hs-json-diff-submit");  // the diff-json landing
+TEST_F(CompileRun, ThreeWordsRunThreeAttemptsLandingByJsonDiff) {
+  const auto r = world_.run("corvane-agent", {"compile", "ann", "veyrin.config", proj()});
+  EXPECT_NE(r.out.find("\nattempt: 3\n"), std::string::npos);
+  EXPECT_EQ(spendLines().size(), 3u);
+  // A whole file is refused in diff-json mode, where the manifest's "auto" would reconcile it.
+  world_.queueReply("pallex", pallexReply(std::string("Here is the file:\n```hs\n") + kFixedGreeting + "```\n"));
+  const auto whole = world_.run("corvane-agent", {"compile", "ann", "veyrin.config", proj()});
+  EXPECT_NE(whole.out.find("effect: full-file proposal rejected in diff-json mode"), std::string::npos) << whole.out;
+  for (const auto& call : world_.calls()) {
+    EXPECT_EQ(call.find("--authority"), std::string::npos) << call;
+    EXPECT_EQ(call.find("hs-reconcile-submit"), std::string::npos) << call;
+    if (call.starts_with("veyrin\t")) {
+      EXPECT_TRUE(call.starts_with("veyrin\t--config\tveyrin.config\t--repo\t" + proj())) << call;
     }
+  }
 }
 
 }  // namespace

@@ -1,24 +1,25 @@
 #pragma once
-// Frobbits.Compile: the `compile` command, the closed compile-repair loop run by hand for an
-// operator on the manifest's compile target or on one given on the command line, and the
-// workboard form that hands a job to the assigned compile run. Every outcome is a text.
+// Frobbits.Compile: the `compile` command, the closed compile-repair loop run by hand for one
+// operator on the manifest's compile target or on one typed on the command line, or handed a
+// workboard job. Every outcome, refusals included, is the answer text.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "frobbit/compile_loop.hpp"
 #include "frobbits/compile_target.hpp"
 
 namespace frobbits {
 
-// The whole answer of `compile` with the words after it.
+// The whole answer for the words after `compile`.
 std::string compileRoute(const std::vector<std::string>& words);
-// The usage lines, an empty line and the compile-target section.
+// The seven usage lines, an empty line and the current compile-target section.
 std::string compileUsage();
 std::string compileFromManifest(const std::string& operatorName);
-// The target of the words as typed, landing "diff-json".
+// The typed target: the two paths as typed, landing "diff-json", no authority or target.
 std::string compileExplicit(const std::string& operatorName, const std::string& veyrinConfig,
                             const std::string& repository, std::int64_t attempts);
-// The rendered report of one loop run.
+// One loop run for the operator (its powerups choose the header), rendered as its report.
 std::string runDirectCompile(const std::string& operatorName, const CompileTarget& target);
 
 }  // namespace frobbits

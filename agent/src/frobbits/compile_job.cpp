@@ -1,18 +1,21 @@
 #include "frobbits/compile_job.hpp"
 
+#include <algorithm>
+#include <optional>
+
 #include "corvane/core/text.hpp"
 #include "corvane/core/utf8.hpp"
-#include "frobbit/pallex_client.hpp"
 #include "frobbit/implementation_loop.hpp"
 #include "frobbit/landing.hpp"
+#include "frobbit/pallex_client.hpp"
 #include "frobbit/verify.hpp"
+#include "frobbits/workboard/policy.hpp"
 #include "frobbits/economy.hpp"
 #include "frobbits/eval.hpp"
 #include "frobbits/powerup_inventory.hpp"
-#include "frobbits/workboard/policy.hpp"
-#include "frobbits/workboard/profiles2.hpp"
 #include "frobbits/workboard/environment.hpp"
 #include "frobbits/workboard/profiles.hpp"
+#include "frobbits/workboard/profiles2.hpp"
 
 namespace frobbits {
 
@@ -89,69 +92,44 @@ std::string landCompileResult(const std::string& operatorName, const std::string
   return label + ": " + status + "\n" + "job-id: " + jobId + "\n" + transcript + "\n" + landed + "\n";
 }
 
-// --- closed-loop configuration ---
+// --- the closed-loop configuration ---
 
 namespace {
 
+constexpr std::string_view kExtraAttempt = "extra-compile-attempt";
+constexpr std::string_view kDeepRingBoost = "deep-ring-boost";
+constexpr std::string_view kHeaderPatchFirst = "header-patch-first";
+constexpr std::string_view kHeaderLocationScout = "header-location-scout";
+
 bool owns(const std::vector<std::string>& powerups, std::string_view id) {
-  for (const auto& p : powerups)
-    if (p == id) return true;
-  return false;
+  return std::find(powerups.begin(), powerups.end(), id) != powerups.end();
 }
 
-std::int64_t deepBudgetFor(const std::vector<std::string>& powerups) { return owns(powerups, "deep-ring-boost") ? 3 : 2; }
+std::int64_t deepBudgetFor(const std::vector<std::string>& powerups) { return owns(powerups, kDeepRingBoost) ? 3 : 2; }
 
-// An unreadable inventory counts as owning nothing.
-std::vector<std::string> powerupsOf(const std::string& operatorName) {
-  return ownedPowerups(operatorName).valueOr({});
+// What every run takes from the target as it stands: the Veyrin options and the landing.
+frobbit::FrobbitConfig targetConfig(const std::string& operatorName, const CompileTarget& target) {
+  frobbit::FrobbitConfig config;
+  config.gcVeyrinConfig = target.ctVeyrinConfig;
+  config.gcVeyrinAuthority = target.ctVeyrinAuthority;
+  config.gcVeyrinTarget = target.ctVeyrinTarget;
+  config.gcRepository = target.ctRepository;
+  config.gcBrannockAgent = operatorName;
+  config.gcMaxAttempts = target.ctMaxAttempts;
+  config.gcLandingMode = frobbit::parseLandingMode(target.ctLanding);
+  return config;
+}
+
+std::vector<std::string> ownedOrNone(const std::string& operatorName) {
+  auto owned = ownedPowerups(operatorName);
+  return owned ? std::move(owned).value() : std::vector<std::string>{};
 }
 
 }  // namespace
 
-frobbit::FrobbitConfig closedLoopConfig(const std::string& operatorName, const CompileTarget& target,
-                                        const std::string& taskContext, const std::vector<std::string>& powerups,
-                                        frobbit::HeaderVariant header) {
-  const std::int64_t budget = deepBudgetFor(powerups);
-  frobbit::FrobbitConfig c;
-  c.gcVeyrinConfig = target.ctVeyrinConfig;
-  c.gcVeyrinAuthority = target.ctVeyrinAuthority;
-  c.gcVeyrinTarget = target.ctVeyrinTarget;
-  c.gcRepository = target.ctRepository;
-  c.gcBrannockAgent = operatorName;
-  c.gcMaxAttempts = target.ctMaxAttempts + (owns(powerups, "extra-compile-attempt") ? 1 : 0);
-  c.gcBeforeAttempt = [operatorName, budget](std::int64_t attempt) {
-    return debitCompileAttempt(operatorName, budget, attempt);
-  };
-  c.gcLandingMode = frobbit::parseLandingMode(target.ctLanding);
-  c.gcHeaderVariant = header;
-  c.gcTaskContext = taskContext;
-  c.gcDeepBudget = budget;
-  c.gcRingDepth = 2;
-  c.gcIterationMax = budget;
-  return c;
-}
-
-corvane::Result<void> debitCompileAttempt(const std::string& operatorName, std::int64_t deepBudget,
-                                          std::int64_t attempt) {
-  const std::string label =
-      "compile-attempt:" + std::to_string(attempt) + "; deep-worker-budget=" + std::to_string(deepBudget);
-  const auto price = spendPrice(SpendKind::SpendCompileAttempt);
-  const auto paid = adjustWallet(operatorName, -price, label);
-  if (!paid) return corvane::fail(paid.error());
-  (void)appendSpendLog(operatorName, label, price, paid->operatorWallet);
-  return corvane::success();
-}
-
-frobbit::FrobbitReport runClosedCompileLoopConfigured(const std::string& operatorName, const CompileTarget& target,
-                                                      const std::string& taskContext,
-                                                      const std::vector<std::string>& powerups,
-                                                      frobbit::HeaderVariant header) {
-  return frobbit::runFrobbitLoop(closedLoopConfig(operatorName, target, taskContext, powerups, header));
-}
-
 frobbit::HeaderVariant selectHeaderVariant(const std::vector<std::string>& powerups) {
-  if (owns(powerups, "header-patch-first")) return frobbit::HeaderVariant::PatchFirst;
-  if (owns(powerups, "header-location-scout")) return frobbit::HeaderVariant::RiruvaveVizoz;
+  if (owns(powerups, kHeaderPatchFirst)) return frobbit::HeaderVariant::PatchFirst;
+  if (owns(powerups, kHeaderLocationScout)) return frobbit::HeaderVariant::RiruvaveVizoz;
   return frobbit::HeaderVariant::Triage;
 }
 
@@ -160,24 +138,58 @@ std::string joinContext(std::string_view first, std::string_view second) {
   return std::string(first) + "\n" + std::string(second);
 }
 
-std::string effectiveAgentTaskContext(const std::string& operatorName, const std::string& taskContext) {
+std::string effectiveAgentTaskContext(const std::string& operatorName, std::string_view taskContext) {
   const auto profile = workboard::agentByNameIO(operatorName);
   if (profile) return joinContext(workboard::agentIntelligenceCharge(profile.value()), taskContext);
   return joinContext("FROBBITS_AGENT_POLICY_UNAVAILABLE\nagent: " + operatorName + "\nerror: " + profile.error() + "\n",
                      taskContext);
 }
 
-// --- closed-loop entry points ---
+corvane::Result<void> debitCompileAttempt(const std::string& operatorName, std::int64_t deepBudget,
+                                          std::int64_t attempt) {
+  const std::string label =
+      "compile-attempt:" + std::to_string(attempt) + "; deep-worker-budget=" + std::to_string(deepBudget);
+  const std::int64_t price = spendPrice(SpendKind::SpendCompileAttempt);
+  auto paid = adjustWallet(operatorName, -price, label);
+  if (!paid) return corvane::fail(paid.error());
+  (void)appendSpendLog(operatorName, label, price, paid->operatorWallet);
+  return corvane::success();
+}
+
+frobbit::FrobbitConfig closedLoopConfig(const std::string& operatorName, const CompileTarget& target,
+                                        const std::string& taskContext, const std::vector<std::string>& powerups,
+                                        frobbit::HeaderVariant variant) {
+  const std::int64_t budget = deepBudgetFor(powerups);
+  frobbit::FrobbitConfig config = targetConfig(operatorName, target);
+  if (owns(powerups, kExtraAttempt)) config.gcMaxAttempts += 1;
+  config.gcBeforeAttempt = [operatorName, budget](std::int64_t attempt) {
+    return debitCompileAttempt(operatorName, budget, attempt);
+  };
+  config.gcHeaderVariant = variant;
+  config.gcTaskContext = taskContext;
+  config.gcDeepBudget = budget;
+  config.gcRingDepth = 2;
+  config.gcIterationMax = budget;
+  return config;
+}
+
+frobbit::FrobbitReport runClosedCompileLoopConfigured(const std::string& operatorName, const CompileTarget& target,
+                                                      const std::string& taskContext,
+                                                      const std::vector<std::string>& powerups,
+                                                      frobbit::HeaderVariant variant) {
+  return frobbit::runFrobbitLoop(closedLoopConfig(operatorName, target, taskContext, powerups, variant));
+}
+
+// --- the entry points ---
 
 namespace {
 
-// The common preparation: the inventory first, then the agent policy, then the configuration.
+// The preparation every closed entry point shares: the inventory first, then the profile.
 frobbit::FrobbitConfig preparedConfig(const std::string& operatorName, const CompileTarget& target,
-                                      const std::string& taskContext,
-                                      const std::optional<frobbit::HeaderVariant>& header) {
-  const auto powerups = powerupsOf(operatorName);
+                                      std::string_view taskContext, std::optional<frobbit::HeaderVariant> variant) {
+  const auto powerups = ownedOrNone(operatorName);
   const auto context = effectiveAgentTaskContext(operatorName, taskContext);
-  return closedLoopConfig(operatorName, target, context, powerups, header.value_or(selectHeaderVariant(powerups)));
+  return closedLoopConfig(operatorName, target, context, powerups, variant.value_or(selectHeaderVariant(powerups)));
 }
 
 }  // namespace
@@ -187,19 +199,20 @@ frobbit::FrobbitReport runClosedCompileLoop(const std::string& operatorName, con
 }
 
 frobbit::FrobbitReport runClosedCompileLoopWithContext(const std::string& operatorName, const CompileTarget& target,
-                                                       const std::string& taskContext) {
+                                                       std::string_view taskContext) {
   return frobbit::runFrobbitLoop(preparedConfig(operatorName, target, taskContext, std::nullopt));
 }
 
 frobbit::FrobbitReport runClosedCompileLoopWithHeader(const std::string& operatorName, const CompileTarget& target,
-                                                      const std::string& taskContext, frobbit::HeaderVariant header) {
-  return frobbit::runFrobbitLoop(preparedConfig(operatorName, target, taskContext, header));
+                                                      std::string_view taskContext, frobbit::HeaderVariant variant) {
+  return frobbit::runFrobbitLoop(preparedConfig(operatorName, target, taskContext, variant));
 }
 
 frobbit::FrobbitReport runClosedImplementationLoopWithContext(const std::string& operatorName,
                                                               const CompileTarget& target,
-                                                              const std::string& taskContext) {
+                                                              std::string_view taskContext) {
   auto config = preparedConfig(operatorName, target, taskContext, std::nullopt);
+  // The deep budget stays as configured; only the two implementation values change.
   config.gcRingDepth = target.ctImplementationRingDepth;
   config.gcIterationMax = target.ctImplementationIterationMax;
   return frobbit::runFrobbitImplementation(config);
@@ -207,10 +220,10 @@ frobbit::FrobbitReport runClosedImplementationLoopWithContext(const std::string&
 
 std::pair<bool, std::string> runClosedWorkflowVerification(const std::string& operatorName,
                                                            const CompileTarget& target) {
-  const auto powerups = powerupsOf(operatorName);
+  const auto powerups = ownedOrNone(operatorName);
   const auto context = effectiveAgentTaskContext(operatorName, "full workflow verification");
-  // The attempt after the last one the compile loop itself may use for this operator.
-  const std::int64_t attempt = target.ctMaxAttempts + (owns(powerups, "extra-compile-attempt") ? 2 : 1);
+  // The attempt after the last one the compile loop may use for this operator and target.
+  const std::int64_t attempt = target.ctMaxAttempts + (owns(powerups, kExtraAttempt) ? 2 : 1);
   if (auto paid = debitCompileAttempt(operatorName, deepBudgetFor(powerups), attempt); !paid)
     return {false, "frobbit-verification: compile spend blocked\n" + paid.error()};
   return frobbit::runFrobbitVerification(
@@ -219,20 +232,14 @@ std::pair<bool, std::string> runClosedWorkflowVerification(const std::string& op
 
 frobbit::FrobbitReport runStudyCompileLoop(const std::string& operatorName, const CompileTarget& target,
                                            std::int64_t ringDepth, std::int64_t iterationMax) {
-  frobbit::FrobbitConfig c;
-  c.gcVeyrinConfig = target.ctVeyrinConfig;
-  c.gcVeyrinAuthority = target.ctVeyrinAuthority;
-  c.gcVeyrinTarget = target.ctVeyrinTarget;
-  c.gcRepository = target.ctRepository;
-  c.gcBrannockAgent = operatorName;
-  c.gcMaxAttempts = target.ctMaxAttempts;
-  c.gcLandingMode = frobbit::parseLandingMode(target.ctLanding);
-  c.gcHeaderVariant = frobbit::HeaderVariant::Triage;
-  c.gcTaskContext = effectiveAgentTaskContext(operatorName, "");
-  c.gcDeepBudget = iterationMax;
-  c.gcRingDepth = ringDepth;
-  c.gcIterationMax = iterationMax;
-  return frobbit::runFrobbitLoop(c);
+  // No powerup bonus and no payment hook: a study measures the loop, it does not buy attempts.
+  frobbit::FrobbitConfig config = targetConfig(operatorName, target);
+  config.gcHeaderVariant = frobbit::HeaderVariant::Triage;
+  config.gcTaskContext = effectiveAgentTaskContext(operatorName, "");
+  config.gcDeepBudget = iterationMax;
+  config.gcRingDepth = ringDepth;
+  config.gcIterationMax = iterationMax;
+  return frobbit::runFrobbitLoop(config);
 }
 
 }  // namespace frobbits

@@ -1,6 +1,9 @@
 #pragma once
-// Frobbits.CompileJob: what becomes of a finished closed compile-repair run that worked an
-// assigned workboard job. Its report turns into the transcript, the gearbox telemetry, one of
+// Frobbits.CompileJob: live closed-loop work for one operator, and what becomes of it. The
+// compile target, the operator's powerups and agent policy make the loop's configuration,
+// whose hook pays every attempt from the operator's wallet; six entry points start the compile
+// loop, the implementation round, the verification build or a study run. A finished run that
+// worked an assigned workboard job turns into the transcript, the gearbox telemetry, one of
 // four workboard status words, an evaluation record with its evidence files, the job's
 // workboard row and event, and the outcome on the operator's profile.
 #include <cstdint>
@@ -36,47 +39,49 @@ std::string compileOutcomeStatus(const frobbit::FrobbitReport& report, std::stri
 std::string landCompileResult(const std::string& operatorName, const std::string& jobId, const std::string& label,
                               const frobbit::FrobbitReport& report);
 
-// --- closed-loop configuration ---
-// Every attempt of a closed loop costs the operator 2 wallet units, paid just before the
-// attempt starts; a refusal ends the run. Four powerups change the run: "extra-compile-attempt"
-// (one more attempt), "deep-ring-boost" (deep budget and iteration maximum 3 instead of 2),
-// "header-patch-first" and "header-location-scout" (the prompt header).
+// --- the closed-loop configuration of one operator's run ---
 
-// The configuration of one closed-loop run by `operatorName` on `target`.
-frobbit::FrobbitConfig closedLoopConfig(const std::string& operatorName, const CompileTarget& target,
-                                        const std::string& taskContext, const std::vector<std::string>& powerups,
-                                        frobbit::HeaderVariant header);
-// Debits 2 under "compile-attempt:<n>; deep-worker-budget=<budget>" and logs the spend; a
-// refusal of the wallet comes back unchanged and logs nothing.
+// `PatchFirst` with "header-patch-first", else `RiruvaveVizoz` with "header-location-scout",
+// else `Triage`.
+frobbit::HeaderVariant selectHeaderVariant(const std::vector<std::string>& powerups);
+// The first text alone when the second is empty, else both with one line feed between them.
+std::string joinContext(std::string_view first, std::string_view second);
+// The operator's agent policy block in front of the task context; an operator that cannot be
+// looked up gets a "FROBBITS_AGENT_POLICY_UNAVAILABLE" block instead, so the run still goes on.
+std::string effectiveAgentTaskContext(const std::string& operatorName, std::string_view taskContext);
+// Pays one attempt (2 units, label "compile-attempt:<n>; deep-worker-budget=<b>") from the
+// operator's wallet and logs it; a refusal comes back unchanged and logs nothing.
 corvane::Result<void> debitCompileAttempt(const std::string& operatorName, std::int64_t deepBudget,
                                           std::int64_t attempt);
+// The loop's configuration: the target's paths and attempts (+1 with "extra-compile-attempt"),
+// ring depth 2, budget and iteration maximum 2 (3 with "deep-ring-boost"), and the debit of
+// every attempt as its before-attempt hook.
+frobbit::FrobbitConfig closedLoopConfig(const std::string& operatorName, const CompileTarget& target,
+                                        const std::string& taskContext, const std::vector<std::string>& powerups,
+                                        frobbit::HeaderVariant variant);
 frobbit::FrobbitReport runClosedCompileLoopConfigured(const std::string& operatorName, const CompileTarget& target,
                                                       const std::string& taskContext,
                                                       const std::vector<std::string>& powerups,
-                                                      frobbit::HeaderVariant header);
-// PatchFirst, RiruvaveVizoz or Triage from the header powerups.
-frobbit::HeaderVariant selectHeaderVariant(const std::vector<std::string>& powerups);
-// The operator's agent policy block (or a block saying it is unavailable) before the context.
-std::string effectiveAgentTaskContext(const std::string& operatorName, const std::string& taskContext);
-// The first text alone when the second is empty, else both joined by one line feed.
-std::string joinContext(std::string_view first, std::string_view second);
+                                                      frobbit::HeaderVariant variant);
 
-// --- closed-loop entry points ---
+// --- the entry points of live closed-loop work ---
 // Each reads the operator's powerups (an unreadable inventory counts as none) before the
-// agent policy, builds the configuration and hands the run's result back unchanged.
+// agent's profile, and hands back its run's result unchanged.
+
 frobbit::FrobbitReport runClosedCompileLoop(const std::string& operatorName, const CompileTarget& target);
 frobbit::FrobbitReport runClosedCompileLoopWithContext(const std::string& operatorName, const CompileTarget& target,
-                                                       const std::string& taskContext);
+                                                       std::string_view taskContext);
 frobbit::FrobbitReport runClosedCompileLoopWithHeader(const std::string& operatorName, const CompileTarget& target,
-                                                      const std::string& taskContext, frobbit::HeaderVariant header);
-// The implementation round, with the target's implementation ring depth and iteration maximum.
+                                                      std::string_view taskContext, frobbit::HeaderVariant variant);
+// The implementation round on the target's implementation ring depth and iteration maximum.
 frobbit::FrobbitReport runClosedImplementationLoopWithContext(const std::string& operatorName,
                                                               const CompileTarget& target,
-                                                              const std::string& taskContext);
-// One spend check for the attempt after the loop's last, then the Veyrin build.
+                                                              std::string_view taskContext);
+// Pays the attempt after the loop's last one, then runs the verification build; a refused
+// payment gives false and "frobbit-verification: compile spend blocked" with the refusal.
 std::pair<bool, std::string> runClosedWorkflowVerification(const std::string& operatorName,
                                                            const CompileTarget& target);
-// A study run: no powerups, no spending, the given ring depth and iteration maximum.
+// A study run: the given ring depth and iteration maximum, no powerups, nothing paid.
 frobbit::FrobbitReport runStudyCompileLoop(const std::string& operatorName, const CompileTarget& target,
                                            std::int64_t ringDepth, std::int64_t iterationMax);
 

@@ -12,14 +12,13 @@ std::string agentCompileRun(const std::string& jobId, const std::string& veyrinC
                             std::int64_t attempts) {
   return frobbits::agentCompileRun(jobId, veyrinConfig, repo, attempts);
 }
+std::string agentCompileRunFromManifest(const std::string& jobId) { return frobbits::agentCompileRunFromManifest(jobId); }
 std::string assessments(const Args&) { return unavailable("assessments"); }
 std::string quarn(const Args& args) {
   return routes::quarnRoute(args.front(), std::vector<std::string>(args.begin() + 1, args.end()));
 }
 
 namespace {
-
-std::string agentCompileRunFromManifest(const std::string& jobId) { return frobbits::agentCompileRunFromManifest(jobId); }
 
 // One argument runs the job against the manifest's compile target; four name the target and
 // the attempt count, which is read before anything runs.

@@ -12,7 +12,7 @@ std::string compileDrillsText() { return unavailable("compile-drills"); }
 
 namespace {
 
-std::string compile(const Args& words) { return compileRoute(words); }
+std::string compile(const Args& args) { return compileRoute(args); }
 std::string compileDrills(const Args&) { return compileDrillsText(); }
 std::string compileTarget(const Args& args) { return compileTargetCommand(args); }
 std::string compilerChallengesText(const Args&) { return unavailable("compiler-challenges"); }

@@ -28,6 +28,8 @@ std::string quarn(const Args& args);  // option, then the further words
 std::string cogQuarnEchoPipeline(const Args& args);
 std::string cogWorkboardDispatch(const Args& args);
 
+// The assigned compile run against the manifest's compile target (also `compile job <id>`).
+std::string agentCompileRunFromManifest(const std::string& jobId);
 // The assigned compile run against an explicit target (the count is already checked > 0).
 std::string agentCompileRun(const std::string& jobId, const std::string& veyrinConfig, const std::string& repo,
                             std::int64_t attempts);
