@@ -46,3 +46,12 @@ show cat proj/src/Greeting.hs
 show app/bin/corvane-agent compile patchbit veyrin.config proj
 show cat proj/src/Greeting.hs
 show cat .frobbits-evaluation/memory/repair-summaries.tsv
+
+# The road of one compile repair for a workboard job: a frobbit holds the job, the loop repairs
+# a fresh copy of the project for that frobbit, and the outcome is landed on the workboard.
+rm -rf proj && cp -r "$fixtures/broken-project" proj
+{ printf 'artifact: '; cat "$fixtures/proposals/hs-unified-diff-patch.json"; \
+  printf 'gearbox-count: 1\nprovider-calls: 1\n'; } > standin-world/pallex/replies/000002
+show app/bin/corvane-agent assign wrench gan-compile-001
+show app/bin/corvane-agent compile-run gan-compile-001 veyrin.config proj
+show app/bin/corvane-agent workboard

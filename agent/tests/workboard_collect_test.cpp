@@ -34,5 +34,37 @@ TEST(WorkboardCollect, OutputOfFirstKeyLineOnly) {
   EXPECT_EQ(quarnResultOutput(""), std::nullopt);
 }
 
+TEST(WorkboardCollect, ReadableResult) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\n\"output\": \"  kept as is \",\n\"verdict\": \"x\"}", "  kept as is "},
+      {"  \n no result \n", "no result"},
+      {"\"output\" : \"spaced key\"\n", "\"output\" : \"spaced key\""},
+      // The first key line without a quoted value makes the whole text, trimmed, the result.
+      {"\"output\": null\n\"output\": \"later\"\n", "\"output\": null\n\"output\": \"later\""},
+      {"", ""},
+  };
+  for (const auto& [collected, readable] : cases) EXPECT_EQ(renderCollectedOutput(collected), readable) << collected;
+  EXPECT_EQ(renderWorkboardCollected({"j", "q", "\"output\": \"a\\nb\""}), "  j quarn=q\n    a\nb\n");
+  EXPECT_EQ(renderWorkboardCollected({"j", "q", ""}), "  j quarn=q\n    \n");
+}
+
+TEST(WorkboardCollect, DispatchReports) {
+  const std::vector<WorldJob> selected = {{"j1", "t", "open", Rank::Frobbit, {}, 0, 1, 0, "d"},
+                                          {"j2", "t", "open", Rank::Frobbit, {}, 0, 1, 0, "d"}};
+  const frobbit::QuarnBatchResult batch{"w1\nw2\n",
+                                        {{"j1", "q1", "{\"output\": \"done\",\n\"verdict\": \"ok\"}"},
+                                         {"j2", "q2", "no result"}}};
+  const std::string entries = "  j1 quarn=q1\n    done\n\n  j2 quarn=q2\n    no result\n\n\n";
+  EXPECT_EQ(renderWorkboardDispatch(2, selected, batch),
+            "workboard-dispatch: ok\nrequested-jobs: 2\nselected-jobs: j1, j2\nquarn-work:\n  w1\n  w2\n\nresults:\n" +
+                entries);
+  EXPECT_EQ(dispatchGearboxText(batch),
+            "provider: quarn:batch-components/1\nquarn-work:\n  w1\n  w2\n\ncollected:\n" + entries);
+  EXPECT_EQ(renderWorkboardDispatch(0, {}, frobbit::QuarnBatchResult{}),
+            "workboard-dispatch: ok\nrequested-jobs: 0\nselected-jobs: none\nquarn-work:\n\nresults:\n\n");
+  EXPECT_EQ(renderWorkboardDispatch(2, selected, corvane::Result<frobbit::QuarnBatchResult>(corvane::fail("refused"))),
+            "workboard-dispatch: failed\nrequested-jobs: 2\nselected-jobs: j1, j2\nerror: refused\n");
+}
+
 }  // namespace
 }  // namespace frobbits::workboard

@@ -156,6 +156,12 @@ TEST(ReturnBundle, StatusSummary) {
   EXPECT_EQ(returnBundleStatus("Status: x\nno colon"), "Status: x\nno colon");
   const std::string longText(300, 'x');
   EXPECT_EQ(returnBundleStatus(longText), std::string(160, 'x'));
+  // The cuts count characters, not bytes.
+  std::string accented, first160;
+  for (int i = 0; i < 300; ++i) accented += "\xC3\xA9";
+  for (int i = 0; i < 160; ++i) first160 += "\xC3\xA9";
+  EXPECT_EQ(returnBundleStatus(accented), first160);
+  EXPECT_EQ(resolveReturnSummary(accented), first160);
   EXPECT_EQ(resolveReturnSummary("   "), "(none)");
   EXPECT_EQ(resolveReturnSummary("elsewhere/x"), "elsewhere/x");
 }

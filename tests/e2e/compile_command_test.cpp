@@ -60,10 +60,11 @@ TEST(CompileCommand, WordShapesThatRunNoLoop) {
   EXPECT_EQ(answer({"ann", "v.config", "repo", "3", "more"}), usage);
   for (const char* count : {"0", "-1", "abc", "3 ", "+3", "1.5", ""})
     EXPECT_EQ(answer({"ann", "v.config", "repo", count}), "compile expects a positive attempt count\n") << count;
-  EXPECT_TRUE(answer({"job", "job-1", "ignored"}).starts_with("agent-compile-run"));
-
   EXPECT_TRUE(world.calls().empty());
   EXPECT_FALSE(world.pathExists(".frobbits-evaluation"));
+  // The job form is the assigned compile run, whose readiness check prepares the root.
+  EXPECT_EQ(answer({"job", "job-1", "ignored"}), "agent-compile-run: job must be assigned to a frobbit first\n");
+  EXPECT_TRUE(world.calls().empty());
 }
 
 // A world where the typed target is the broken fixture project and "ann" can pay.

@@ -25,15 +25,22 @@ TEST(EnvironmentSetupCommand, ThreeWordsOneReport) {
 
 TEST(EnvironmentSetupCommand, DispatchAndReturnsViews) {
   World world;
-  world.writeConfig({{"runtime", "resolver"}});
+  world.writeConfig({{"runtime", (world.standins() / "resolver").string()}, {"pallex-authority", "p.map"}});
+  world.mapProgram("quarn", (world.standins() / "quarn").string());
   for (const char* word : {"workboard-dispatch", "quarn-dispatch"})
     EXPECT_EQ(world.run("corvane-agent", {word, "abc"}).out, "workboard-dispatch expects a positive integer job count\n");
   EXPECT_FALSE(world.pathExists(".frobbits-evaluation"));
   EXPECT_EQ(world.run("corvane-agent", {"returns"}).out,
             "returns:\n  canonical view of terminal workboard jobs and return bundles\n  count: 0\n\n");
-  EXPECT_EQ(world.run("corvane-agent", {"cog-workboard-dispatch"}).out,
-            "workboard-dispatch: batch dispatch is not available yet\n");
-  EXPECT_NE(world.read(".frobbits-evaluation/workboard.tsv").find("gan-compile-002\tassigned\t"), std::string::npos);
+  // The self-check assigns gan-compile-002 to wrench and sends exactly that job.
+  const auto selfCheck = world.run("corvane-agent", {"cog-workboard-dispatch"}).out;
+  EXPECT_TRUE(selfCheck.starts_with("workboard-dispatch: ok\nrequested-jobs: 1\nselected-jobs: gan-compile-002\n"))
+      << selfCheck;
+  EXPECT_NE(world.read(".frobbits-evaluation/workboard.tsv").find("gan-compile-002\tcompleted\tdispatch-"),
+            std::string::npos);
+  EXPECT_NE(world.run("corvane-agent", {"returns"}).out.find("  count: 1\n  gan-compile-002 kind=production status=completed\n"
+                                                            "    operator: wrench\n    result-ref: returns/dispatch-"),
+            std::string::npos);
   EXPECT_TRUE(world.run("corvane-agent", {"workboard"}).out.starts_with("workboard:\n  persisted job lifecycle"));
 }
 

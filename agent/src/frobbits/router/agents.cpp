@@ -1,16 +1,18 @@
 // Router rows: agents, assessments, the assigned compile run and the Quarn proxy.
 #include <array>
 
+#include "frobbits/agent_compile.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/routes/quarn.hpp"
 #include "frobbits/router/services.hpp"
 
 namespace frobbits::router {
 
-std::string agentCompileRun(const std::string&, const std::string&, const std::string&, std::int64_t) {
-  return unavailable("agent-compile-run");
+std::string agentCompileRun(const std::string& jobId, const std::string& veyrinConfig, const std::string& repo,
+                            std::int64_t attempts) {
+  return frobbits::agentCompileRun(jobId, veyrinConfig, repo, attempts);
 }
-std::string agentCompileRunFromManifest(const std::string&) { return unavailable("agent-compile-run"); }
+std::string agentCompileRunFromManifest(const std::string& jobId) { return frobbits::agentCompileRunFromManifest(jobId); }
 std::string assessments(const Args&) { return unavailable("assessments"); }
 std::string quarn(const Args& args) {
   return routes::quarnRoute(args.front(), std::vector<std::string>(args.begin() + 1, args.end()));

@@ -1,8 +1,12 @@
 #pragma once
 // Frobbits.Workboard.Dispatch: sending assigned workboard jobs to Quarn as one batch and
-// recording every outcome.
+// recording every outcome: the job's row and events, a return bundle, the agent's profile, the
+// learning feedback Quarn receives, and one dispatch evaluation record for the batch. A failed
+// batch marks every job failed and records nothing further.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frobbits/types.hpp"
@@ -10,8 +14,11 @@
 namespace frobbits::workboard {
 
 // Sends the jobs, in order, as one batch and returns the whole report; a failed batch is told
-// inside the report.
+// inside the report. Callers pass at least one job.
 std::string dispatchAssignedJobs(const std::vector<WorldJob>& jobs);
+
+// 70 for "returned", "completed" and "done" (exactly), 0 for anything else.
+std::int64_t feedbackScore(std::string_view status);
 
 // What the dispatch command hands its selection to; dispatchAssignedJobs unless a caller (a
 // test) passes its own.
