@@ -136,6 +136,20 @@ TEST_F(Dispatch, OneRefusedSubmissionFailsTheWholeBatch) {
   for (const auto& call : world_.calls()) EXPECT_EQ(call.find("quarn\tbatch-feedback"), std::string::npos);
 }
 
+TEST_F(Dispatch, AQuarnThatCannotStartFailsTheBatch) {
+  world_.write("not-executable", "#!/bin/sh\necho submitted q-1\n");
+  world_.write("standin-world/programs.map", "quarn=" + (world_.root() / "not-executable").string() + "\n");
+  const auto r = world_.run("corvane-agent", {"quarn-dispatch", "5"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("workboard-dispatch: failed\nrequested-jobs: 2\nselected-jobs: gan-plan-001, gan-compile-001\n"
+                                "error: cannot start "))
+      << r.out << r.err;
+  for (const char* id : {"gan-plan-001", "gan-compile-001"}) {
+    EXPECT_EQ(row(id).rowStatus, "failed") << id;
+    EXPECT_TRUE(row(id).rowNotes.starts_with("dispatch failed: cannot start ")) << row(id).rowNotes;
+  }
+}
+
 // A job of a kind without a realizer of its own is dispatched alone; the report is the dispatch's.
 TEST_F(Dispatch, ProductionJobsAreRealizedThroughTheBatch) {
   const std::string report = wb::realizeAssignedJob(job("gan-plan-001"));
