@@ -158,6 +158,19 @@ TEST_F(Dispatch, ProductionJobsAreRealizedThroughTheBatch) {
   EXPECT_EQ(row("gan-compile-001").rowStatus, "assigned");
 }
 
+// A compiler job whose id names no drill falls back to the batch dispatch.
+TEST_F(Dispatch, CompilerJobsWithoutADrillFallBackToTheBatch) {
+  world_.write(".frobbits-evaluation/world-jobs.tsv", "drill-compile-stage-008\tfrobbit\t1\t1\t0\tx\tT\tD\n");
+  ASSERT_TRUE(wb::ensureWorkboardReady());
+  assign("drill-compile-stage-008", "wrench");
+  const std::string report = wb::realizeAssignedJob(job("drill-compile-stage-008"));
+  EXPECT_TRUE(report.starts_with("provider: quarn:batch-components/1\noperator: wrench (frobbit)\n"
+                                 "note: no drill mapping; fell back to quarn dispatch\nworkboard-dispatch: ok\n"
+                                 "requested-jobs: 1\nselected-jobs: drill-compile-stage-008\n"))
+      << report;
+  EXPECT_EQ(row("drill-compile-stage-008").rowStatus, "completed");
+}
+
 TEST(FeedbackScore, Table) {
   for (const char* status : {"returned", "completed", "done"}) EXPECT_EQ(wb::feedbackScore(status), 70) << status;
   for (const char* status : {"blocked", "failed", "", "Completed"}) EXPECT_EQ(wb::feedbackScore(status), 0) << status;
