@@ -107,11 +107,20 @@ corvane::Result<void> recordCompileConfirmedRepair(const RepairMemory& memory) {
   if (auto made = corvane::files::ensureDirectory(corvane::paths::directoryPart(path.value())); !made)
     throw std::runtime_error(made.error());
 
-  // One pass over the stored rows, stopping at the first that holds this repair.
-  const std::string identity = repairIdentity(memory);
+  // One pass over the stored rows, stopping at the first that holds this repair. A digest holds
+  // no "|", so two identities are equal exactly when their "class|evidence" heads and both
+  // digests are: the heads are compared first, and a row's texts are hashed only when its head
+  // matches.
+  const std::string head = memory.repairErrorClass + "|" + memory.repairEvidenceRef;
+  const std::string contextDigest = corvane::contentDigest(memory.repairContext);
+  const std::string changeDigest = corvane::contentDigest(memory.repairChange);
   bool stored = false;
   forEachRow(ledgerText(path.value()), [&](const StoredRepair& row) {
-    stored = repairIdentity(row.second) == identity;
+    const RepairMemory& m = row.second;
+    stored = m.repairErrorClass.size() + 1 + m.repairEvidenceRef.size() == head.size() &&
+             m.repairErrorClass + "|" + m.repairEvidenceRef == head &&
+             corvane::contentDigest(m.repairContext) == contextDigest &&
+             corvane::contentDigest(m.repairChange) == changeDigest;
     return !stored;
   });
   if (stored) return corvane::success();
