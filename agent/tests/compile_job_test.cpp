@@ -130,6 +130,9 @@ TEST_F(CompileLanding, PendingLeavesTheProfileAndAnUnknownJobStillLands) {
   const auto text = landCompileResult("bob", "no-such-job", "agent-compile-run", done);
   EXPECT_TRUE(text.starts_with("agent-compile-run: completed\njob-id: no-such-job\n")) << text;
   EXPECT_NE(text.find("\nlanded: ok\n"), std::string::npos);
+  // No telemetry in the transcript: the gearbox evidence is there, and empty.
+  EXPECT_EQ(read(kRoot / "evidence" / ("agent-compile-run-" + transcriptHash(compileTranscript(done)) + "-gearbox.log")),
+            "");
   EXPECT_EQ(row("no-such-job").rowJobId, "");
   EXPECT_NE(read(kRoot / "workboard-events.log").find("job-id: no-such-job\nstatus: completed\noperator: bob\n"),
             std::string::npos);

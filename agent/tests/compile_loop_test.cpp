@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 
 #include "corvane/core/files.hpp"
 #include "corvane/core/utf8.hpp"
@@ -297,6 +298,37 @@ TEST(ProposalFiles, AFailedWriteLeavesNoFileAndReachesTheCaller) {
   EXPECT_FALSE(ran);
   EXPECT_TRUE(fs::is_empty(dir));
   fs::remove_all(dir);
+}
+
+TEST(ProposalFiles, AFileThatCannotBeRemovedKeepsWhatTheActionGaveAndIsNamed) {
+  namespace fs = std::filesystem;
+  // The action puts a non-empty folder where its file was, so the removal fails.
+  std::string path;
+  const auto block = [&](const std::string& file) {
+    path = file;
+    fs::remove(file);
+    fs::create_directories(file + "/inside");
+  };
+  ::testing::internal::CaptureStderr();
+  const int result = withTempFile("x", [&](const std::string& file) {
+    block(file);
+    return 7;
+  });
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, 7);
+  EXPECT_NE(err.find("temporary proposal file left behind: " + path), std::string::npos) << err;
+  fs::remove_all(path);
+  // A failing action's own error still reaches the caller.
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(withDiffFile("x",
+                            [&](const std::string& file) -> int {
+                              block(file);
+                              throw std::invalid_argument("landing failed");
+                            }),
+               std::invalid_argument);
+  err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("temporary proposal file left behind: " + path), std::string::npos) << err;
+  fs::remove_all(path);
 }
 
 }  // namespace

@@ -35,7 +35,6 @@ TEST(EnvironmentSetup, Reports) {
             kPaths + "fixtures: ok\ncount: 2\nrepo: /fx/a\nrepo: /fx/b\n\nnext: frobbits workboard\n");
   const auto failing = [] { return corvane::Result<std::vector<std::string>>(corvane::fail("no runtime")); };
   EXPECT_EQ(environmentSetupRoute(failing), kPaths + "fixtures: failed (no runtime)\nnext: frobbits workboard\n");
-  EXPECT_EQ(environmentSetupRoute(), kPaths + "fixtures: failed (drill fixtures not available yet)\nnext: frobbits workboard\n");
   // Stores of other subsystems are named, not made.
   EXPECT_FALSE(std::filesystem::exists(world.root() / ".frobbits-evaluation/institution-state.tsv"));
   EXPECT_TRUE(std::filesystem::exists(world.root() / ".frobbits-evaluation/design-notebook.tsv"));

@@ -85,10 +85,21 @@ TEST_F(EntryWorld, PowerupsAddAnAttemptDeepenTheBudgetAndChooseTheHeader) {
 
 TEST_F(EntryWorld, AGivenHeaderWinsOverThePowerups) {
   enrol(100, {"header-patch-first"});
-  frobbits::runClosedCompileLoopWithHeader("ann", target(1), "", frobbit::HeaderVariant::RiruvaveVizoz);
-  EXPECT_NE(
-      callsOf("pallex").at(0).at(6).find(frobbit::frobbitSystemHeaderFor(frobbit::HeaderVariant::RiruvaveVizoz)),
-      std::string::npos);
+  frobbits::runClosedCompileLoopWithHeader("ann", target(1), "mind the greeting", frobbit::HeaderVariant::RiruvaveVizoz);
+  const auto fix = callsOf("pallex").at(0);
+  EXPECT_NE(fix.at(6).find(frobbit::frobbitSystemHeaderFor(frobbit::HeaderVariant::RiruvaveVizoz)), std::string::npos);
+  EXPECT_NE(fix.at(7).find("Apply this agent policy to task decomposition, checking, coalescence, and stopping "
+                           "decisions.\n\nmind the greeting"),
+            std::string::npos);
+}
+
+TEST_F(EntryWorld, TheStagesTaskContextFollowsThePolicy) {
+  enrol(100, {"header-patch-first"});
+  frobbits::runClosedCompileLoopWithContext("ann", target(1), "stage: rename the greeting");
+  const auto fix = callsOf("pallex").at(0);
+  EXPECT_NE(fix.at(6).find(frobbit::frobbitSystemHeaderFor(frobbit::HeaderVariant::PatchFirst)), std::string::npos);
+  EXPECT_NE(fix.at(7).find("FROBBITS_AGENT_POLICY_V1\nagent: ann\n"), std::string::npos);
+  EXPECT_NE(fix.at(7).find("decisions.\n\nstage: rename the greeting"), std::string::npos);
 }
 
 TEST_F(EntryWorld, TheWalletPaysEachAttemptUntilItCannot) {

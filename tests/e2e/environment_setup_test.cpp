@@ -1,6 +1,10 @@
 // The environment set-up under its three words, the workboard dispatch refusals, and the
-// workspace runtime stand-in that the fixture lifecycle will run.
+// drill fixture projects it seeds through the workspace runtime stand-in.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "corvane/core/files.hpp"
 
 #include "frobbits/workboard/environment.hpp"
 #include "harness.hpp"
@@ -14,13 +18,62 @@ TEST(EnvironmentSetupCommand, ThreeWordsOneReport) {
   EXPECT_EQ(missing.out,
             "environment-setup: failed\nerror: frobbit.config not found near executable or working directory\n\n");
   world.writeConfig({{"runtime", "resolver"}});
+  world.installWorkspaceRuntime();
   const auto first = world.run("corvane-agent", {"environment-setup"});
   EXPECT_TRUE(first.out.starts_with("environment-setup: ok\nroot: ")) << first.out;
-  EXPECT_TRUE(first.out.ends_with("fixtures: failed (drill fixtures not available yet)\nnext: frobbits workboard\n\n"));
+  // One persistent fixture per compile drill, in catalogue order, under the home directory.
+  const std::string fixtures = (world.home() / ".frobbits-evaluation/fixtures").string();
+  const auto block = first.out.find("fixtures: ok\ncount: 24\nrepo: " + fixtures + "/drill-hs-101\nrepo: " + fixtures +
+                                    "/drill-hs-102\nrepo: " + fixtures + "/drill-hs-201\n");
+  EXPECT_NE(block, std::string::npos) << first.out;
+  EXPECT_TRUE(first.out.ends_with("repo: " + fixtures + "/drill-hs-701\n\nnext: frobbits workboard\n\n")) << first.out;
+  EXPECT_EQ(std::count(first.out.begin() + static_cast<std::ptrdiff_t>(block), first.out.end(), '\n'), 2 + 24 + 3);
   EXPECT_EQ(world.run("corvane-agent", {"init"}).out, first.out);
   EXPECT_EQ(world.run("corvane-agent", {"setup"}).out, first.out);
   EXPECT_EQ(world.run("frobbits", {"environment-setup"}).out, first.out);
   EXPECT_TRUE(world.pathExists(".frobbits-evaluation/returns"));
+}
+
+TEST(EnvironmentSetupCommand, DrillFixtureProjects) {
+  World world;
+  world.writeConfig({{"runtime", "resolver"}});
+  world.installWorkspaceRuntime();
+  ASSERT_NE(world.run("corvane-agent", {"environment-setup"}).out.find("fixtures: ok\ncount: 24\n"), std::string::npos);
+  const fs::path root = world.home() / ".frobbits-evaluation/fixtures/drill-hs-101";
+  const fs::path repo = root / "f.wemble/f.skein/projects/fixture/src/fixture";
+  const std::string seen = (world.bin() / "../../../machine.wemble").string();
+  EXPECT_EQ(files::readFile(repo / "lib/Challenge.hs").value(),
+            "{-# OPTIONS_GHC -Werror #-}\nmodule Challenge where\n\ntally :: [Int] -> [Int]\ntally xs = sort xs\n");
+  EXPECT_EQ(files::readFile(repo / "package.bolt").value(), "depends:\n  fixture\n");
+  EXPECT_EQ(files::readFile(root / "c.wemble/c.quessels").value(), "wemble c\n");
+  EXPECT_EQ(files::readFile(root / "f.wemble/f.skein/projects/fixture/cabal.project").value(),
+            "packages:\n  src/fixture\n  " + seen + "/self.skein/projects/self/vessick/src/vessick\n");
+  EXPECT_TRUE(files::readFile(root / "f.wemble/f.quessels").value().starts_with(
+      "wemble f\nuse-wemble machine path=" + seen + "/machine.quessels\n"));
+  EXPECT_TRUE(fs::exists(repo / "lib/Fixture/Go.hs"));
+
+  // Three runtime runs per fixture, the first two building the tree, the third refreshing it.
+  const auto calls = world.calls();
+  ASSERT_EQ(calls.size(), 72u);
+  const std::string w = (root / "f.wemble").string();
+  EXPECT_EQ(calls[0], "wemble-runtime\trun-program-in\t" + w + "/f.quessels\tf\tskein\t" + w + "/f.skein\t--compile-skein\t" +
+                          w + "/f.skein\tfixture\\\\src\\\\fixture");
+  EXPECT_EQ(calls[2], "wemble-runtime\trefresh-wemble-path\t" + (root / "c.wemble/c.quessels").string() + "\t" + w);
+}
+
+TEST(EnvironmentSetupCommand, FixtureFailuresStandInTheReport) {
+  World world;
+  world.writeConfig({{"runtime", "resolver"}});
+  const std::string runtime = (world.bin() / "../../../machine.wemble").string() + "/wembles-and-quessels.skein/bin/wemble-runtime";
+  EXPECT_TRUE(world.run("corvane-agent", {"environment-setup"})
+                  .out.ends_with("fixtures: failed (cannot start " + runtime + ": program not found)\nnext: frobbits workboard\n\n"));
+  // The second run of the first fixture fails: its third run and every later fixture are skipped.
+  world.installWorkspaceRuntime();
+  world.queueReply("wemble-runtime", "");
+  world.queueReply("wemble-runtime", "out\n", 2);
+  EXPECT_TRUE(world.run("corvane-agent", {"environment-setup"})
+                  .out.ends_with("fixtures: failed (fixture setup failed with exit 2\nout\n\n\n)\nnext: frobbits workboard\n\n"));
+  EXPECT_EQ(world.calls().size(), 2u);
 }
 
 TEST(EnvironmentSetupCommand, DispatchAndReturnsViews) {

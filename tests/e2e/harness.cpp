@@ -13,7 +13,9 @@ namespace corvane::e2e {
 World::World() {
   std::string tmpl = (files::tempDirectory() / "corvane-e2e-XXXXXX").string();
   if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary world");
-  root_ = fs::canonical(tmpl);
+  // One folder deeper than the temporary folder, so that the machine directory three folders
+  // above the programs' folder belongs to this world as well.
+  root_ = fs::canonical(tmpl) / "w";
   for (const auto& d : {bin(), standins(), standinWorld(), home(), root_ / "tmp", home() / ".config"})
     fs::create_directories(d);
   for (const char* p : {CORVANE_AGENT_BIN, CORVANE_FROBBITS_BIN, CORVANE_CONNECTOR_BIN, CORVANE_MIRELANT_BIN,
@@ -31,7 +33,13 @@ World::World() {
 
 World::~World() {
   std::error_code ec;
-  fs::remove_all(root_, ec);
+  fs::remove_all(root_.parent_path(), ec);
+}
+
+void World::installWorkspaceRuntime() const {
+  const fs::path dir = machineDirectory() / "wembles-and-quessels.skein" / "bin";
+  fs::create_directories(dir);
+  fs::copy_file(standins() / "wemble-runtime", dir / "wemble-runtime", fs::copy_options::overwrite_existing);
 }
 
 void World::write(const fs::path& relative, const std::string& contents) const {

@@ -1,6 +1,7 @@
 #pragma once
 // A temporary world for end-to-end runs: copies of the built programs under <world>/app/bin
-// (configuration is searched two folders above a program's folder, i.e. in <world>), the
+// (configuration is searched two folders above a program's folder, i.e. in <world>; the machine
+// directory three folders above, beside <world>, belongs to the world too), the
 // stand-ins under <world>/app/standins, a frobbit.config in <world>, and isolated HOME,
 // TMPDIR and XDG_CONFIG_HOME. The world is removed when the object goes.
 #include <filesystem>
@@ -39,6 +40,11 @@ class World {
   fs::path home() const { return root_ / "home"; }
   fs::path evaluationRoot() const { return root_ / ".frobbits-evaluation"; }
   fs::path callLog() const { return root_ / "calls.log"; }
+  // The workstation's machine directory as the programs find it: three folders above bin(),
+  // then "machine.wemble".
+  fs::path machineDirectory() const { return root_.parent_path() / "machine.wemble"; }
+  // Puts the workspace runtime stand-in where the drill fixtures look for it.
+  void installWorkspaceRuntime() const;
 
   // Writes a file below the world (folders made as needed).
   void write(const fs::path& relative, const std::string& contents) const;

@@ -32,11 +32,14 @@ TEST(WorkboardCommands, AssignAutoAssignTurnAndRealize) {
   EXPECT_EQ(world.run("corvane-agent", {"realize", "gan-compile-003"}).out,
             "workboard-realize: job not assigned: gan-compile-003 status=open\n");
   const auto realized = world.run("corvane-agent", {"realize", "gan-compile-001"});
-  EXPECT_TRUE(realized.out.starts_with("workboard-realize: ok\njob-id: gan-compile-001\nkind: production\n"))
+  // A production job is realized through the batch dispatch; with no Quarn to reach it fails.
+  EXPECT_TRUE(realized.out.starts_with("workboard-realize: ok\njob-id: gan-compile-001\nkind: production\n"
+                                       "workboard-dispatch: failed\nrequested-jobs: 1\nselected-jobs: gan-compile-001\n"))
       << realized.out;
+  EXPECT_NE(world.read(".frobbits-evaluation/workboard.tsv").find("gan-compile-001\tfailed\t"), std::string::npos);
   const auto batch = world.run("corvane-agent", {"dispatch", "5"});
   EXPECT_TRUE(batch.out.starts_with("workboard-realize-batch: ok\nrequested: 5\n"
-                                    "selected: gan-compile-001, gan-compile-002, assessment-agent-fit-001\n"))
+                                    "selected: gan-compile-002, assessment-agent-fit-001\n"))
       << batch.out;
 }
 

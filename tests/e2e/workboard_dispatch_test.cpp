@@ -11,6 +11,7 @@
 #include "frobbits/workboard/dispatch.hpp"
 #include "frobbits/workboard/environment.hpp"
 #include "frobbits/workboard/profiles2.hpp"
+#include "frobbits/workboard/realize_plan.hpp"
 #include "harness.hpp"
 
 namespace corvane::e2e {
@@ -133,6 +134,14 @@ TEST_F(Dispatch, OneRefusedSubmissionFailsTheWholeBatch) {
   EXPECT_FALSE(world_.pathExists(".frobbits-evaluation/evaluations.log"));
   EXPECT_TRUE(fs::is_empty(world_.evaluationRoot() / "returns"));
   for (const auto& call : world_.calls()) EXPECT_EQ(call.find("quarn\tbatch-feedback"), std::string::npos);
+}
+
+// A job of a kind without a realizer of its own is dispatched alone; the report is the dispatch's.
+TEST_F(Dispatch, ProductionJobsAreRealizedThroughTheBatch) {
+  const std::string report = wb::realizeAssignedJob(job("gan-plan-001"));
+  EXPECT_TRUE(report.starts_with("workboard-dispatch: ok\nrequested-jobs: 1\nselected-jobs: gan-plan-001\n")) << report;
+  EXPECT_EQ(row("gan-plan-001").rowStatus, "completed");
+  EXPECT_EQ(row("gan-compile-001").rowStatus, "assigned");
 }
 
 TEST(FeedbackScore, Table) {

@@ -1,5 +1,6 @@
 #include "frobbits/agent_compile.hpp"
 
+#include "frobbits/compile.hpp"
 #include "frobbits/compile_job.hpp"
 #include "frobbits/workboard/core.hpp"
 #include "frobbits/workboard/environment.hpp"
@@ -28,10 +29,7 @@ std::string agentCompileRunFromManifest(const std::string& jobId) {
 std::string agentCompileRun(const std::string& jobId, const std::string& veyrinConfig, const std::string& repository,
                             std::int64_t attempts) {
   if (auto ready = workboard::ensureWorkboardReady(); !ready) return notReady(ready.error());
-  const CompileTarget target{veyrinConfig,    std::nullopt, std::nullopt, repository,
-                             attempts,        CompileMode::ClosedLoop,    "diff-json",
-                             defaultImplementationRingDepth, defaultImplementationIterationMax};
-  return runAssignedCompile(jobId, target);
+  return runAssignedCompile(jobId, explicitCompileTarget(veyrinConfig, repository, attempts));
 }
 
 std::string runAssignedCompile(const std::string& jobId, const CompileTarget& target) {

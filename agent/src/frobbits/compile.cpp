@@ -51,17 +51,16 @@ std::string compileFromManifest(const std::string& operatorName) {
   return runDirectCompile(operatorName, *target.value());
 }
 
+CompileTarget explicitCompileTarget(const std::string& veyrinConfig, const std::string& repository,
+                                    std::int64_t attempts) {
+  return CompileTarget{veyrinConfig, std::nullopt,           std::nullopt, repository,
+                       attempts,     CompileMode::ClosedLoop, "diff-json", defaultImplementationRingDepth,
+                       defaultImplementationIterationMax};
+}
+
 std::string compileExplicit(const std::string& operatorName, const std::string& veyrinConfig,
                             const std::string& repository, std::int64_t attempts) {
-  CompileTarget target;
-  target.ctVeyrinConfig = veyrinConfig;
-  target.ctRepository = repository;
-  target.ctMaxAttempts = attempts;
-  target.ctMode = CompileMode::ClosedLoop;
-  target.ctLanding = "diff-json";
-  target.ctImplementationRingDepth = defaultImplementationRingDepth;
-  target.ctImplementationIterationMax = defaultImplementationIterationMax;
-  return runDirectCompile(operatorName, target);
+  return runDirectCompile(operatorName, explicitCompileTarget(veyrinConfig, repository, attempts));
 }
 
 std::string runDirectCompile(const std::string& operatorName, const CompileTarget& target) {

@@ -16,7 +16,11 @@ std::string compileRoute(const std::vector<std::string>& words);
 // The seven usage lines, an empty line and the current compile-target section.
 std::string compileUsage();
 std::string compileFromManifest(const std::string& operatorName);
-// The typed target: the two paths as typed, landing "diff-json", no authority or target.
+// The target typed on a command line: the two paths as typed, no authority or target, the
+// given attempts, `ClosedLoop`, landing "diff-json" and the default implementation values.
+CompileTarget explicitCompileTarget(const std::string& veyrinConfig, const std::string& repository,
+                                    std::int64_t attempts);
+// The loop run on the typed target.
 std::string compileExplicit(const std::string& operatorName, const std::string& veyrinConfig,
                             const std::string& repository, std::int64_t attempts);
 // One loop run for the operator (its powerups choose the header), rendered as its report.

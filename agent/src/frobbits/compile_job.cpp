@@ -120,11 +120,6 @@ frobbit::FrobbitConfig targetConfig(const std::string& operatorName, const Compi
   return config;
 }
 
-std::vector<std::string> ownedOrNone(const std::string& operatorName) {
-  auto owned = ownedPowerups(operatorName);
-  return owned ? std::move(owned).value() : std::vector<std::string>{};
-}
-
 }  // namespace
 
 frobbit::HeaderVariant selectHeaderVariant(const std::vector<std::string>& powerups) {
@@ -184,12 +179,19 @@ frobbit::FrobbitReport runClosedCompileLoopConfigured(const std::string& operato
 
 namespace {
 
-// The preparation every closed entry point shares: the inventory first, then the profile.
-frobbit::FrobbitConfig preparedConfig(const std::string& operatorName, const CompileTarget& target,
-                                      std::string_view taskContext, std::optional<frobbit::HeaderVariant> variant) {
-  const auto powerups = ownedOrNone(operatorName);
-  const auto context = effectiveAgentTaskContext(operatorName, taskContext);
-  return closedLoopConfig(operatorName, target, context, powerups, variant.value_or(selectHeaderVariant(powerups)));
+// What every closed entry point reads before it configures a run, in this order: the
+// operator's powerups (an unreadable inventory counts as none), then the agent's profile for
+// the policy in front of the task context.
+struct OperatorInputs {
+  std::vector<std::string> powerups;
+  std::string taskContext;
+};
+
+OperatorInputs readOperatorInputs(const std::string& operatorName, std::string_view taskContext) {
+  OperatorInputs in;
+  if (auto owned = ownedPowerups(operatorName)) in.powerups = std::move(owned).value();
+  in.taskContext = effectiveAgentTaskContext(operatorName, taskContext);
+  return in;
 }
 
 }  // namespace
@@ -200,18 +202,22 @@ frobbit::FrobbitReport runClosedCompileLoop(const std::string& operatorName, con
 
 frobbit::FrobbitReport runClosedCompileLoopWithContext(const std::string& operatorName, const CompileTarget& target,
                                                        std::string_view taskContext) {
-  return frobbit::runFrobbitLoop(preparedConfig(operatorName, target, taskContext, std::nullopt));
+  const auto in = readOperatorInputs(operatorName, taskContext);
+  return runClosedCompileLoopConfigured(operatorName, target, in.taskContext, in.powerups,
+                                        selectHeaderVariant(in.powerups));
 }
 
 frobbit::FrobbitReport runClosedCompileLoopWithHeader(const std::string& operatorName, const CompileTarget& target,
                                                       std::string_view taskContext, frobbit::HeaderVariant variant) {
-  return frobbit::runFrobbitLoop(preparedConfig(operatorName, target, taskContext, variant));
+  const auto in = readOperatorInputs(operatorName, taskContext);
+  return runClosedCompileLoopConfigured(operatorName, target, in.taskContext, in.powerups, variant);
 }
 
 frobbit::FrobbitReport runClosedImplementationLoopWithContext(const std::string& operatorName,
                                                               const CompileTarget& target,
                                                               std::string_view taskContext) {
-  auto config = preparedConfig(operatorName, target, taskContext, std::nullopt);
+  const auto in = readOperatorInputs(operatorName, taskContext);
+  auto config = closedLoopConfig(operatorName, target, in.taskContext, in.powerups, selectHeaderVariant(in.powerups));
   // The deep budget stays as configured; only the two implementation values change.
   config.gcRingDepth = target.ctImplementationRingDepth;
   config.gcIterationMax = target.ctImplementationIterationMax;
@@ -220,14 +226,13 @@ frobbit::FrobbitReport runClosedImplementationLoopWithContext(const std::string&
 
 std::pair<bool, std::string> runClosedWorkflowVerification(const std::string& operatorName,
                                                            const CompileTarget& target) {
-  const auto powerups = ownedOrNone(operatorName);
-  const auto context = effectiveAgentTaskContext(operatorName, "full workflow verification");
+  const auto in = readOperatorInputs(operatorName, "full workflow verification");
   // The attempt after the last one the compile loop may use for this operator and target.
-  const std::int64_t attempt = target.ctMaxAttempts + (owns(powerups, kExtraAttempt) ? 2 : 1);
-  if (auto paid = debitCompileAttempt(operatorName, deepBudgetFor(powerups), attempt); !paid)
+  const std::int64_t attempt = target.ctMaxAttempts + (owns(in.powerups, kExtraAttempt) ? 2 : 1);
+  if (auto paid = debitCompileAttempt(operatorName, deepBudgetFor(in.powerups), attempt); !paid)
     return {false, "frobbit-verification: compile spend blocked\n" + paid.error()};
   return frobbit::runFrobbitVerification(
-      closedLoopConfig(operatorName, target, context, powerups, frobbit::HeaderVariant::Triage));
+      closedLoopConfig(operatorName, target, in.taskContext, in.powerups, frobbit::HeaderVariant::Triage));
 }
 
 frobbit::FrobbitReport runStudyCompileLoop(const std::string& operatorName, const CompileTarget& target,

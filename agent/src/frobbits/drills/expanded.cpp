@@ -1,0 +1,98 @@
+#include "frobbits/drills/expanded.hpp"
+
+namespace frobbits::drills {
+
+CompileDrill drill(std::string id, std::int64_t stage, std::string title, std::string diagnostic,
+                   const std::vector<std::string>& sourceLines, std::vector<std::string> expectedSignals,
+                   std::vector<std::string> antiSignals) {
+  std::string code;
+  for (const auto& line : sourceLines) code += line + "\n";
+  return CompileDrill{std::move(id),          stage, std::move(title), std::move(diagnostic), std::move(code),
+                      std::move(expectedSignals), std::move(antiSignals)};
+}
+
+const std::vector<CompileDrill>& expandedCompileDrills() {
+  static const std::vector<CompileDrill> drills = {
+      drill("drill-hs-103", 1, "constructor capitalization",
+            "src/Wrap.hs:4:10: error: Variable not in scope: just :: Int -> Maybe Int",
+            {"module Wrap where", "", "wrap :: Int -> Maybe Int", "wrap n = just n"}, {"Just"}, {"just ="}),
+      drill("drill-hs-104", 1, "unclosed expression",
+            "src/Double.hs:4:18: error: parse error (possibly incorrect indentation or mismatched brackets)",
+            {"module Double where", "", "double :: Int -> Int", "double n = (n * 2"}, {")"}, {"undefined"}),
+      drill("drill-hs-203", 2, "tuple projection",
+            "src/First.hs:4:14: error: Couldn't match expected type 'Int' with actual type '(Int, String)'",
+            {"module First where", "", "first :: (Int, String) -> Int", "first pair = pair"}, {"fst"}, {"show"}),
+      drill("drill-hs-204", 2, "integer predicate",
+            "src/Enabled.hs:4:13: error: Couldn't match expected type 'Bool' with actual type 'Int'",
+            {"module Enabled where", "", "enabled :: Int -> Bool", "enabled n = n"}, {"/= 0"}, {"read"}),
+      drill("drill-hs-205", 2, "list element versus singleton",
+            "src/Prepend.hs:4:18: error: Couldn't match type 'Int' with '[Int]'",
+            {"module Prepend where", "", "prepend :: Int -> [Int] -> [Int]", "prepend n xs = [n] : xs"}, {"n : xs"},
+            {"concat"}),
+      drill("drill-hs-303", 3, "mapping through maybe", "src/Label.hs:4:9: error: Couldn't match type 'Int' with 'Maybe Int'",
+            {"module Label where", "", "label :: Maybe Int -> Maybe String", "label = show"}, {"fmap show"},
+            {"fromJust"}),
+      drill("drill-hs-304", 3, "either fallback",
+            "src/Value.hs:(4,1)-(4,23): warning: Pattern match(es) are non-exhaustive: Patterns not matched: Left _",
+            {"module Value where", "", "value :: Either String Int -> Int", "value (Right n) = n"}, {"Left"},
+            {"undefined", "error \""}),
+      drill("drill-hs-305", 3, "nested IO action",
+            "src/NameLength.hs:6:16: error: Couldn't match expected type 't0 a0' with actual type 'IO String'",
+            {"module NameLength where", "", "nameLength :: IO Int", "nameLength = do", "  name <- pure getLine",
+             "  pure (length name)"},
+            {"name <- getLine"}, {"unsafePerformIO"}),
+      drill("drill-hs-401", 4, "missing equality constraint",
+            "src/Same.hs:4:14: error: No instance for (Eq a) arising from a use of '=='",
+            {"module Same where", "", "same :: a -> a -> Bool", "same a b = a == b"}, {"Eq a =>"},
+            {"show a == show b"}),
+      drill("drill-hs-402", 4, "missing semigroup constraint",
+            "src/Combine.hs:4:17: error: No instance for (Semigroup a) arising from a use of '<>'",
+            {"module Combine where", "", "combine :: a -> a -> a", "combine a b = a <> b"}, {"Semigroup a =>"},
+            {"undefined"}),
+      drill("drill-hs-403", 4, "sequence partial parses",
+            "src/ParseAll.hs:6:12: error: Couldn't match type 'Maybe Int' with 'Int'",
+            {"module ParseAll where", "", "import Text.Read", "", "parseAll :: [String] -> Maybe [Int]",
+             "parseAll = map readMaybe"},
+            {"traverse readMaybe"}, {"catMaybes"}),
+      drill("drill-hs-501", 5, "propagate local result type",
+            "src/RenderTotal.hs:7:27: error: Couldn't match type 'Int' with '[Char]'",
+            {"module RenderTotal where", "", "total :: [Int] -> Int", "total = sum", "", "renderTotal :: [Int] -> IO ()",
+             "renderTotal xs = putStrLn (total xs)"},
+            {"show", "total xs"}, {"show ="}),
+      drill("drill-hs-502", 5, "record update conversion",
+            "src/Config.hs:7:38: error: Couldn't match type '[Char]' with 'Int'",
+            {"module Config where", "", "data Config = Config { timeout :: Int }", "",
+             "setTimeout :: String -> Config -> Config", "setTimeout text config =", "  config { timeout = text }"},
+            {"read text"}, {"timeout :: String"}),
+      drill("drill-hs-503", 5, "map accumulator seed",
+            "src/Index.hs:7:26: error: Couldn't match expected type 'Map.Map String Int' with actual type '[a0]'",
+            {"module Index where", "", "import qualified Data.Map as Map", "",
+             "index :: [(String, Int)] -> Map.Map String Int", "index = foldl step []",
+             "  where step acc (key, value) = Map.insert key value acc"},
+            {"Map.empty"}, {"fromList"}),
+      drill("drill-hs-601", 6, "two independent compiler blockers",
+            "src/Summary.hs:7:3: error: Variable not in scope: sort; src/Summary.hs:8:12: error: Couldn't match type "
+            "'Int' with '[Char]'",
+            {"module Summary where", "", "summary :: [Int] -> IO ()", "summary values = do",
+             "  let ordered = sort values", "      total = sum ordered", "  putStrLn total"},
+            {"import Data.List", "show total"}, {"hiding ("}),
+      drill("drill-hs-602", 6, "ambiguous read result",
+            "src/ParsePrint.hs:4:25: error: Ambiguous type variable arising from a use of 'read'",
+            {"module ParsePrint where", "", "parsePrint :: String -> IO ()", "parsePrint text = print (read text)"},
+            {":: Int"}, {"readMaybe"}),
+      drill("drill-hs-603", 6, "optional value at IO boundary",
+            "src/Greet.hs:7:23: error: Couldn't match type 'Maybe String' with '[Char]'",
+            {"module Greet where", "", "fetchName :: IO (Maybe String)", "fetchName = pure Nothing", "",
+             "greet :: IO ()", "greet = fetchName >>= putStrLn"},
+            {"maybe", "putStrLn"}, {"fromJust"}),
+      drill("drill-hs-701", 7, "newtype API boundary",
+            "src/User.hs:10:20: error: Couldn't match expected type 'Int' with actual type 'UserId'",
+            {"module User where", "", "newtype UserId = UserId Int", "", "lookupName :: Int -> Maybe String",
+             "lookupName _ = Nothing", "", "display :: UserId -> String", "display userId =",
+             "  maybe \"unknown\" id (lookupName userId)"},
+            {"UserId"}, {"coerce", "unsafeCoerce"}),
+  };
+  return drills;
+}
+
+}  // namespace frobbits::drills
