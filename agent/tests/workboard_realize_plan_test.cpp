@@ -4,6 +4,7 @@
 
 #include "frobbits/workboard/core.hpp"
 #include "frobbits/workboard/environment.hpp"
+#include "frobbits/workboard/realize.hpp"
 #include "scratch_world.hpp"
 
 namespace frobbits::workboard {
@@ -30,6 +31,21 @@ TEST(RealizePlan, SeedJobsGetTheirCommandNote) {
   EXPECT_EQ(realizationPlan("", Rank::PreFrobbit, "pacing-seed", kSeedJob),
             "provider: pallex seed route\noperator:  (pre-frobbit)\n"
             "note: run frobbits seed-run-level-2 for job job-seed-l2-eval-001\n");
+}
+
+TEST(RealizePlan, DrillOfACompilerJob) {
+  const std::pair<std::string, std::optional<std::int64_t>> stages[] = {
+      {"drill-compile-stage-4", 4},   {"drill-compile-stage-004", 4}, {"drill-compile-stage-0004", 4},
+      {"drill-compile-stage- 3", 3},  {"drill-compile-stage-(0x2)", 2}, {"drill-compile-stage--1", -1},
+      {"drill-compile-stage-", {}},   {"drill-compile-stage-3 ", {}},  {"drill-compile-stage-2.5", {}},
+      {"Drill-compile-stage-2", {}},  {"drill-hs-101", {}},
+  };
+  for (const auto& [id, stage] : stages) EXPECT_EQ(drillStageFromWorkboardJobId(id), stage) << id;
+  for (int stage = 1; stage <= 7; ++stage)
+    EXPECT_EQ(canonicalDrillForWorkboardJob("drill-compile-stage-" + std::to_string(stage)),
+              "drill-hs-" + std::to_string(stage) + "01");
+  for (const char* none : {"drill-compile-stage-008", "drill-compile-stage--1", "drill-compile-stage-0", "drill-hs-101"})
+    EXPECT_EQ(canonicalDrillForWorkboardJob(none), std::nullopt) << none;
 }
 
 }  // namespace

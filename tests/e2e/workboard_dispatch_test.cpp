@@ -136,12 +136,39 @@ TEST_F(Dispatch, OneRefusedSubmissionFailsTheWholeBatch) {
   for (const auto& call : world_.calls()) EXPECT_EQ(call.find("quarn\tbatch-feedback"), std::string::npos);
 }
 
+TEST_F(Dispatch, AQuarnThatCannotStartFailsTheBatch) {
+  world_.write("not-executable", "#!/bin/sh\necho submitted q-1\n");
+  world_.write("standin-world/programs.map", "quarn=" + (world_.root() / "not-executable").string() + "\n");
+  const auto r = world_.run("corvane-agent", {"quarn-dispatch", "5"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("workboard-dispatch: failed\nrequested-jobs: 2\nselected-jobs: gan-plan-001, gan-compile-001\n"
+                                "error: cannot start "))
+      << r.out << r.err;
+  for (const char* id : {"gan-plan-001", "gan-compile-001"}) {
+    EXPECT_EQ(row(id).rowStatus, "failed") << id;
+    EXPECT_TRUE(row(id).rowNotes.starts_with("dispatch failed: cannot start ")) << row(id).rowNotes;
+  }
+}
+
 // A job of a kind without a realizer of its own is dispatched alone; the report is the dispatch's.
 TEST_F(Dispatch, ProductionJobsAreRealizedThroughTheBatch) {
   const std::string report = wb::realizeAssignedJob(job("gan-plan-001"));
   EXPECT_TRUE(report.starts_with("workboard-dispatch: ok\nrequested-jobs: 1\nselected-jobs: gan-plan-001\n")) << report;
   EXPECT_EQ(row("gan-plan-001").rowStatus, "completed");
   EXPECT_EQ(row("gan-compile-001").rowStatus, "assigned");
+}
+
+// A compiler job whose id names no drill falls back to the batch dispatch.
+TEST_F(Dispatch, CompilerJobsWithoutADrillFallBackToTheBatch) {
+  world_.write(".frobbits-evaluation/world-jobs.tsv", "drill-compile-stage-008\tfrobbit\t1\t1\t0\tx\tT\tD\n");
+  ASSERT_TRUE(wb::ensureWorkboardReady());
+  assign("drill-compile-stage-008", "wrench");
+  const std::string report = wb::realizeAssignedJob(job("drill-compile-stage-008"));
+  EXPECT_TRUE(report.starts_with("provider: quarn:batch-components/1\noperator: wrench (frobbit)\n"
+                                 "note: no drill mapping; fell back to quarn dispatch\nworkboard-dispatch: ok\n"
+                                 "requested-jobs: 1\nselected-jobs: drill-compile-stage-008\n"))
+      << report;
+  EXPECT_EQ(row("drill-compile-stage-008").rowStatus, "completed");
 }
 
 TEST(FeedbackScore, Table) {

@@ -1,5 +1,6 @@
 #include "frobbits/workboard/dispatch.hpp"
 
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -45,6 +46,24 @@ void markAndRecord(const std::string& jobId, const std::string& status, const st
   (void)appendWorkboardEvent(stamp, jobId, status, operatorName, "", note);
 }
 
+// Quarn or its resolver being there but not startable fails the batch like any other reason,
+// so every job is marked failed instead of being left "running" by an aborted command.
+corvane::Result<frobbit::QuarnBatchResult> runBatch(const std::vector<frobbit::BatchJob>& entries) {
+  try {
+    return frobbit::submitWorkboardBatchViaQuarn(entries);
+  } catch (const std::exception& e) {
+    return corvane::fail(e.what());
+  }
+}
+
+std::string feedbackOf(const std::string& quarnJobId, const std::string& status) {
+  try {
+    return frobbit::reportQuarnBatchOutcome(quarnJobId, status, feedbackScore(status), std::string(kFeedbackSource));
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
 }  // namespace
 
 std::int64_t feedbackScore(std::string_view status) {
@@ -59,7 +78,7 @@ std::string dispatchAssignedJobs(const std::vector<WorldJob>& jobs) {
   entries.reserve(jobs.size());
   for (const auto& job : jobs)
     entries.emplace_back(job.jobId, routes::workboardJobPayloadForOperator(job, workboardRowOperator(job.jobId)));
-  const auto outcome = frobbit::submitWorkboardBatchViaQuarn(entries);
+  const auto outcome = runBatch(entries);
   const std::string report = renderWorkboardDispatch(static_cast<std::int64_t>(jobs.size()), jobs, outcome);
 
   if (!outcome) {
@@ -119,10 +138,7 @@ std::string dispatchAssignedJobs(const std::vector<WorldJob>& jobs) {
   std::string feedback;
   for (std::size_t i = 0; i < collected.size(); ++i) {
     const auto& [jobId, quarnJobId, text] = collected[i];
-    feedback += indentBlock("  ", frobbit::reportQuarnBatchOutcome(quarnJobId, outcomes[i].status,
-                                                                   feedbackScore(outcomes[i].status),
-                                                                   std::string(kFeedbackSource))) +
-                "\n";
+    feedback += indentBlock("  ", feedbackOf(quarnJobId, outcomes[i].status)) + "\n";
   }
 
   std::vector<std::string> ids;

@@ -4,6 +4,7 @@
 #include "frobbits/workboard/dispatch.hpp"
 #include "frobbits/workboard/profiles.hpp"
 #include "frobbits/workboard/profiles2.hpp"
+#include "frobbits/workboard/realize.hpp"
 
 namespace frobbits::workboard {
 
@@ -25,6 +26,10 @@ std::string realizationPlan(const std::string& operatorName, Rank operatorRank, 
   if (kind == "pacing-seed")
     return "provider: pallex seed route\n" + operatorLine(operatorName, operatorRank) +
            "\nnote: run frobbits seed-run-level-2 for job " + job.jobId + "\n";
+  // A compiler job that names no drill is an ordinary batch job.
+  if (kind == "pacing-compiler" && !canonicalDrillForWorkboardJob(job.jobId))
+    return "provider: quarn:batch-components/1\n" + operatorLine(operatorName, operatorRank) +
+           "\nnote: no drill mapping; fell back to quarn dispatch\n" + dispatchAssignedJobs({job}) + "\n";
   // The assessment, bounty and compile-drill realizers run the drill, bounty and academy
   // routines, which are not part of this build yet.
   if (kind == "pacing-assessment" || kind == "pacing-coding" || kind == "pacing-compiler")

@@ -11,8 +11,9 @@ namespace frobbits::workboard {
 
 // Hands an assigned job to the realizer of its kind and returns that realizer's report.
 std::string realizeAssignedJob(const WorldJob& job);
-// The realizer of a kind: "pacing-seed" gets a note naming the command to run, a kind without
-// a realizer of its own goes to the batch dispatch as a list of one.
+// The realizer of a kind: "pacing-seed" gets a note naming the command to run; a kind without
+// a realizer of its own, and a compiler job that names no drill, go to the batch dispatch as
+// a list of one.
 std::string realizationPlan(const std::string& operatorName, Rank operatorRank, const std::string& kind,
                             const WorldJob& job);
 
