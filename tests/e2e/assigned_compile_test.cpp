@@ -76,9 +76,13 @@ class AssignedRun : public LoopWorld {
 };
 
 TEST_F(AssignedRun, JobsNobodyHoldsAreRefusedAndNothingIsWritten) {
-  board({{"job-u", "open", "", "unassigned", "", "", "", ""}, {"job-e", "open", "", "", "", "", "", ""}});
+  // Of two rows with one id, the first decides.
+  board({{"job-u", "open", "", "unassigned", "", "", "", ""},
+         {"job-e", "open", "", "", "", "", "", ""},
+         {"job-d", "open", "", "unassigned", "", "", "", ""},
+         {"job-d", "assigned", "", "ann", "", "", "", ""}});
   const auto before = board(), eventsBefore = events();
-  for (const char* id : {"job-u", "job-e", "job-none"}) {
+  for (const char* id : {"job-u", "job-e", "job-d", "job-none", " job-u"}) {
     EXPECT_EQ(frobbits::agentCompileRunFromManifest(id), "agent-compile-run: job must be assigned to a frobbit first") << id;
     EXPECT_EQ(frobbits::agentCompileRun(id, "v", "r", 3), "agent-compile-run: job must be assigned to a frobbit first");
   }
@@ -134,11 +138,33 @@ TEST_F(AssignedRun, AnAssignedJobRunsOnTheDefaultManifestAndIsLanded) {
   EXPECT_EQ(builds[0][3], ".frobbits-evaluation/../..");
 }
 
+// Veyrin's first call sees the workboard as the start left it, before the outcome is landed.
+TEST_F(AssignedRun, TheStartMarksEveryRowOfTheJobRunningAndKeepsItsReferences) {
+  board({{"job-1", "completed", "old", "ann", "result", "evidence", "q-7", "earlier notes"},
+         {"job-2", "open", "", "bob", "", "", "", "other"},
+         {"job-1", "open", "", "unassigned", "r2", "e2", "q-8", "second"}});
+  const fs::path snapshot = world_.root() / "workboard-at-first-build.tsv";
+  world_.write("snapshot-veyrin", "#!/bin/sh\n[ -e '" + snapshot.string() + "' ] || cp '" +
+                                      (root() / "workboard.tsv").string() + "' '" + snapshot.string() +
+                                      "'\nexec '" + veyrin() + "' \"$@\"\n");
+  fs::permissions(world_.root() / "snapshot-veyrin", fs::perms::owner_all);
+  world_.write("standin-world/programs.map", "veyrin=" + (world_.root() / "snapshot-veyrin").string() +
+                                                 "\npallex=" + (world_.standins() / "pallex").string() +
+                                                 "\nfrobbits=" + (world_.standins() / "scripted").string() + "\n");
+  const auto answer = frobbits::agentCompileRun("job-1", "veyrin.config", repo().string(), 1);
+  EXPECT_TRUE(answer.starts_with("agent-compile-run: ")) << answer;
+  const auto atStart = files::readFile(snapshot).valueOr("");
+  for (const char* line : {"job-1\trunning\t2026-02-03T04:05:06Z\tann\tresult\tevidence\tq-7\tFrobbit compile loop started\n",
+                           "job-2\topen\t\tbob\t\t\t\tother\n",
+                           "job-1\trunning\t2026-02-03T04:05:06Z\tunassigned\tr2\te2\tq-8\tFrobbit compile loop started\n"})
+    EXPECT_NE(atStart.find(line), std::string::npos) << line << atStart;
+}
+
 TEST_F(AssignedRun, TheExplicitTargetIgnoresTheManifest) {
   board({{"job-1", "assigned", "", "ann", "", "", "", ""}});
   ASSERT_TRUE(files::writeFileAtomic(root() / "manifest.txt",
                                      "compile-veyrin-config: m.config\ncompile-repo: elsewhere\ncompile-authority: auth\n"
-                                     "compile-target: lib\ncompile-attempts: 9\n")
+                                     "compile-target: lib\ncompile-attempts: 9\ncompile-landing: auto\n")
                   .ok());
   const auto answer = frobbits::agentCompileRun("job-1", "veyrin.config", repo().string(), 3);
   EXPECT_TRUE(answer.starts_with("agent-compile-run: ")) << answer;
@@ -151,6 +177,12 @@ TEST_F(AssignedRun, TheExplicitTargetIgnoresTheManifest) {
   fs::remove(world_.callLog());
   (void)frobbits::agentCompileRun("job-1", "veyrin.config", repo().string(), 2);
   EXPECT_EQ(buildsRun(), 2u);
+  // Landing by JSON diff: a whole file is refused, where the manifest's "auto" would land it.
+  world_.queueReply("pallex", pallexReply(kFixedGreeting));
+  EXPECT_NE(frobbits::agentCompileRun("job-1", "veyrin.config", repo().string(), 1)
+                .find("effect: full-file proposal rejected in diff-json mode"),
+            std::string::npos);
+  EXPECT_EQ(world_.read("proj/src/Greeting.hs"), fixtureText("broken-project/src/Greeting.hs"));
 }
 
 TEST_F(AssignedRun, TheJobFormOfCompileIsTheAssignedRun) {
