@@ -188,5 +188,27 @@ TEST_F(CompileJobRoad, EveryRoadAnswersInItsOwnWordsAndKeepsEveryRow) {
   EXPECT_NE(ledger("memory/repair-summaries.tsv").find("compile-confirmed"), std::string::npos);
 }
 
+// A Veyrin that the resolver names but that cannot be started ends the command with the
+// start failure; the job it had marked running is left failed with the reason, not running.
+TEST_F(CompileJobRoad, AnUnstartableSiblingLeavesTheJobFailedNotRunning) {
+  world_.write("app/broken-veyrin", "not a program\n");
+  std::string map = "veyrin=" + (world_.root() / "app" / "broken-veyrin").string() + "\n";
+  map += "pallex=" + (world_.standins() / "pallex").string() + "\n";
+  world_.write("standin-world/programs.map", map);
+  world_.write("proj/veyrin.config", "");
+  const auto run = world_.run("corvane-agent", {"compile-run", kJob, "proj/veyrin.config", "proj", "1"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot start"), std::string::npos) << run.err;
+  bool seen = false;
+  for (const auto& row : lines(ledger("workboard.tsv"))) {
+    if (!row.starts_with(std::string(kJob) + "\t")) continue;
+    seen = true;
+    EXPECT_TRUE(row.starts_with(std::string(kJob) + "\tfailed\t2026-02-03T04:05:06Z\twrench\t")) << row;
+    EXPECT_NE(row.find("Frobbit compile loop ended: cannot start"), std::string::npos) << row;
+  }
+  EXPECT_TRUE(seen);
+  EXPECT_NE(ledger("workboard-events.log").find("status: failed\noperator: wrench\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace corvane::e2e

@@ -1,5 +1,7 @@
 #include "frobbits/agent_compile.hpp"
 
+#include <exception>
+
 #include "frobbits/compile.hpp"
 #include "frobbits/compile_job.hpp"
 #include "frobbits/workboard/core.hpp"
@@ -52,7 +54,22 @@ std::string runAssignedCompile(const std::string& jobId, const CompileTarget& ta
     return row;
   });
   (void)workboard::appendWorkboardEvent(stamp, jobId, "running", operatorName, "", kStartedNotes);
-  return landCompileResult(operatorName, jobId, "agent-compile-run", runClosedCompileLoop(operatorName, target));
+  try {
+    return landCompileResult(operatorName, jobId, "agent-compile-run", runClosedCompileLoop(operatorName, target));
+  } catch (const std::exception& e) {
+    // A sibling that cannot be started ends the command, but the row must not stay "running"
+    // for a run that is over: it is marked failed, with the reason, before the error goes on.
+    const std::string notes = std::string("Frobbit compile loop ended: ") + e.what();
+    const auto failedAt = workboard::currentStamp();
+    (void)workboard::updateWorkboardJob(jobId, [&](WorkboardRow row) {
+      row.rowStatus = "failed";
+      row.rowUpdated = failedAt;
+      row.rowNotes = notes;
+      return row;
+    });
+    (void)workboard::appendWorkboardEvent(failedAt, jobId, "failed", operatorName, "", notes);
+    throw;
+  }
 }
 
 }  // namespace frobbits
