@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include "corvane/core/files.hpp"
 #include "frobbits/workboard/profiles2.hpp"
 #include "scratch_world.hpp"
@@ -60,6 +64,28 @@ TEST_F(Wallets, SpendLogLinesAndPrices) {
             "economy-prices:\n  mirelant-turn: free (Quarn call allocation controls throughput)\n  compile-attempt: 2\n"
             "  deep-ring-turn: free (composed Mirelant intelligence)\n  outsource-subjob: 12\n"
             "  scrapheap-turn: 1 (subsidised research overhead)\n  powerups: see frobbits powerups (variable cost)\n");
+}
+
+TEST_F(Wallets, AChangeMadeWhileTheStoreIsLockedIsKept) {
+  store({agent("ann", 5)});
+  const auto path = world_.root() / ".frobbits-evaluation/agents.tsv";
+  std::optional<corvane::Result<FrobbitOperator>> paid;
+  std::thread debit;
+  {
+    // Another command holds the store and adds a profile meanwhile; the debit waits for it and
+    // must build on what it left, not on what stood there before.
+    auto lock = corvane::files::FileLock::acquire(path);
+    ASSERT_TRUE(lock.ok());
+    debit = std::thread([&] { paid = debitOperator("ann", 2, "job:x"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto next = path.string() + ".next";
+    std::ofstream(next) << workboard::renderOperatorProfilesText({agent("ann", 5), agent("bob", 9)});
+    std::filesystem::rename(next, path);
+  }
+  debit.join();
+  ASSERT_TRUE(paid && paid->ok());
+  EXPECT_EQ(workboard::readOperatorProfiles().value(),
+            (std::vector<FrobbitOperator>{agent("ann", 3), agent("bob", 9)}));
 }
 
 TEST(WalletsWithoutConfiguration, TheSearchTextPassesOn) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include "corvane/core/clock.hpp"
 #include "corvane/core/files.hpp"
 #include "frobbits/workboard/core.hpp"
@@ -65,6 +69,33 @@ TEST_F(Assign, AssignsOnceAndRecordsTheEvent) {
 
   EXPECT_EQ(workboardAssignRoute("quartz", "gan-compile-001"),
             "workboard-assign: job not open: gan-compile-001 status=assigned operator=wrench");
+}
+
+TEST_F(Assign, AJobTakenWhileTheBoardIsLockedStaysWithItsTaker) {
+  ASSERT_TRUE(ensureWorkboardReady());
+  const auto path = world_.root() / ".frobbits-evaluation/workboard.tsv";
+  std::string reply;
+  std::thread assign;
+  {
+    // Another command holds the board and assigns the job to quartz meanwhile.
+    auto lock = corvane::files::FileLock::acquire(path);
+    ASSERT_TRUE(lock.ok());
+    assign = std::thread([&] { reply = workboardAssignRoute("wrench", "gan-compile-001"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto rows = parseWorkboardText(file("workboard.tsv"));
+    for (auto& r : rows)
+      if (r.rowJobId == "gan-compile-001") {
+        r.rowStatus = "assigned";
+        r.rowOperator = "quartz";
+      }
+    const auto next = path.string() + ".next";
+    std::ofstream(next) << renderWorkboardText(rows);
+    fs::rename(next, path);
+  }
+  assign.join();
+  EXPECT_EQ(reply, "workboard-assign: job not open: gan-compile-001 status=assigned operator=quartz");
+  EXPECT_EQ(row("gan-compile-001").rowOperator, "quartz");
+  EXPECT_EQ(file("workboard-events.log"), "<missing>");
 }
 
 TEST_F(Assign, Refusals) {

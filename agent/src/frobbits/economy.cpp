@@ -1,5 +1,6 @@
 #include "frobbits/economy.hpp"
 
+#include <optional>
 #include <stdexcept>
 
 #include "corvane/core/files.hpp"
@@ -46,25 +47,36 @@ std::string magnitude(std::int64_t amount) {
 }  // namespace
 
 Result<FrobbitOperator> adjustWallet(std::string_view operatorName, std::int64_t amount, std::string_view label) {
-  (void)workboard::seedOperatorProfilesFromCatalog();  // a failure shows in the read below
-  auto profiles = workboard::readOperatorProfiles();
-  if (!profiles) return fail(profiles.error());
-  FrobbitOperator* first = nullptr;
-  for (auto& p : profiles.value())
-    if (p.operatorName == operatorName) {
-      first = &p;
-      break;
-    }
-  if (!first) return fail("operator not found: " + std::string(operatorName));
-  std::int64_t balance = 0;
-  if (__builtin_add_overflow(first->operatorWallet, amount, &balance) || balance < 0)
-    return fail("insufficient wallet for " + std::string(label) + ": need " + magnitude(amount) + " have " +
-                std::to_string(first->operatorWallet));
-  FrobbitOperator updated = *first;
-  updated.operatorWallet = balance;
-  for (auto& p : profiles.value())
-    if (p.operatorName == operatorName) p = updated;
-  if (auto written = workboard::writeOperatorProfiles(profiles.value()); !written) return fail(written.error());
+  (void)workboard::seedOperatorProfilesFromCatalog();  // a failure shows in the path below
+  auto path = workboard::operatorProfilesPath();
+  if (!path) return fail(path.error());
+  // Read, change and rewrite under the store's lock, so a profile another command writes
+  // meanwhile is not lost. Refusals leave the store as it was.
+  std::optional<std::string> refused;
+  FrobbitOperator updated;
+  auto written = corvane::files::lockedUpdate(path.value(), [&](std::string& contents) -> Result<void> {
+    auto profiles = workboard::parseOperatorProfilesText(contents);
+    FrobbitOperator* first = nullptr;
+    for (auto& p : profiles)
+      if (p.operatorName == operatorName) {
+        first = &p;
+        break;
+      }
+    if (!first) refused = "operator not found: " + std::string(operatorName);
+    std::int64_t balance = 0;
+    if (!refused && (__builtin_add_overflow(first->operatorWallet, amount, &balance) || balance < 0))
+      refused = "insufficient wallet for " + std::string(label) + ": need " + magnitude(amount) + " have " +
+                std::to_string(first->operatorWallet);
+    if (refused) return fail(*refused);
+    updated = *first;
+    updated.operatorWallet = balance;
+    for (auto& p : profiles)
+      if (p.operatorName == operatorName) p = updated;
+    contents = workboard::renderOperatorProfilesText(profiles);
+    return corvane::success();
+  });
+  if (refused) return fail(*refused);
+  if (!written) throw std::runtime_error(written.error());
   return updated;
 }
 

@@ -20,6 +20,17 @@ std::optional<WorldJob> firstMergedJob(const std::string& jobId) {
   return std::nullopt;
 }
 
+// The reply to a job that is not open, given its status and the operator its row names.
+std::string notOpenReply(const std::string& operatorName, const std::string& jobId, const std::string& status,
+                         const std::string& current) {
+  if (status == "assigned") {
+    if (current == operatorName)
+      return "workboard-assign: ok\noperator: " + operatorName + "\njob-id: " + jobId + "\nnote: already assigned\n";
+    return "workboard-assign: job not open: " + jobId + " status=assigned operator=" + current;
+  }
+  return "workboard-assign: job not open: " + jobId + " status=" + status;
+}
+
 }  // namespace
 
 std::string workboardAssignRoute(const std::string& operatorName, const std::string& jobId) {
@@ -28,22 +39,31 @@ std::string workboardAssignRoute(const std::string& operatorName, const std::str
   const auto job = firstMergedJob(jobId);
   if (!job) return "workboard-assign: unknown job: " + jobId;
   const std::string& status = job->jobStatus;
-  if (status == "assigned") {
-    const std::string current = workboardRowOperator(jobId);
-    if (current == operatorName)
-      return "workboard-assign: ok\noperator: " + operatorName + "\njob-id: " + jobId + "\nnote: already assigned\n";
-    return "workboard-assign: job not open: " + jobId + " status=assigned operator=" + current;
-  }
-  if (status != "open") return "workboard-assign: job not open: " + jobId + " status=" + status;
+  if (status != "open")
+    return notOpenReply(operatorName, jobId, status, status == "assigned" ? workboardRowOperator(jobId) : "");
 
   const std::string stamp = currentStamp();
-  auto updated = updateWorkboardJob(jobId, [&](WorkboardRow row) {
-    row.rowStatus = "assigned";
-    row.rowUpdated = stamp;
-    row.rowOperator = operatorName;
-    row.rowNotes = kAssignedNote;
-    return row;
+  // The status is decided again under the board's lock: a command that took the job meanwhile
+  // keeps it, and this one reports what it found.
+  std::optional<std::string> taken;
+  auto updated = changeWorkboardRows([&](std::vector<WorkboardRow>& rows) -> corvane::Result<bool> {
+    bool found = false;
+    for (auto& row : rows) {
+      if (row.rowJobId != jobId) continue;
+      if (!found && row.rowStatus != "open") {
+        taken = notOpenReply(operatorName, jobId, row.rowStatus, row.rowOperator);
+        return false;
+      }
+      found = true;
+      row.rowStatus = "assigned";
+      row.rowUpdated = stamp;
+      row.rowOperator = operatorName;
+      row.rowNotes = kAssignedNote;
+    }
+    if (!found) return corvane::fail("workboard job not found: " + jobId);
+    return true;
   });
+  if (taken) return *taken;
   if (!updated) return "workboard-assign: failed\nerror: " + updated.error();
   // The event is a record of the change, not part of it: its failure leaves the assignment.
   (void)appendWorkboardEvent(stamp, jobId, "assigned", operatorName, "", kAssignedNote);
