@@ -222,6 +222,11 @@ Result<void> lockedAppend(const fs::path& path, std::string_view row, std::strin
   data += row;
   if (data.empty() || data.back() != '\n') data += '\n';
   auto written = writeAll(fd, data, path);
+  // A row written only in part would leave the ledger with a broken last line: take it back.
+  if (!written && size >= 0) {
+    const int undone = ::ftruncate(fd, size);
+    (void)undone;  // the write's own failure is the one to report
+  }
   ::close(fd);
   return written;
 }

@@ -181,14 +181,17 @@ Result<Outcome> run(const Spec& spec) {
       }
       sink.append(buf, static_cast<std::size_t>(got));
       if (isErr && spec.onStderrLine) {
+        // Only the new bytes are searched and the finished lines are dropped at once, so the
+        // echo stays linear in the output however it is split into lines and reads.
+        std::size_t start = 0, nl = errLine.size();
         errLine.append(buf, static_cast<std::size_t>(got));
-        std::size_t nl;
-        while ((nl = errLine.find('\n')) != std::string::npos) {
-          std::string line = errLine.substr(0, nl);
+        while ((nl = errLine.find('\n', nl)) != std::string::npos) {
+          std::string line = errLine.substr(start, nl - start);
           if (!line.empty() && line.back() == '\r') line.pop_back();
           spec.onStderrLine(line);
-          errLine.erase(0, nl + 1);
+          start = nl = nl + 1;
         }
+        errLine.erase(0, start);
       }
     };
     drain(outFd, iOut, outcome.out, false);

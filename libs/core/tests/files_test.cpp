@@ -1,10 +1,12 @@
 #include "corvane/core/files.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <map>
 #include <set>
 
@@ -41,6 +43,26 @@ TEST_F(FilesTest, AppendAddsMissingLineEndAndHeader) {
   ASSERT_TRUE(writeFileAtomic(ledger, "h\nlast-without-end"));
   ASSERT_TRUE(lockedAppend(ledger, "next"));
   EXPECT_EQ(readFile(ledger).value(), "h\nlast-without-end\nnext\n");
+}
+
+// A row that cannot be written whole (the file-size limit stands for a full disk) is taken
+// back, so the ledger keeps only whole rows and the failure is reported.
+TEST_F(FilesTest, AppendThatCannotWriteTheWholeRowLeavesTheLedgerAsItWas) {
+  const fs::path ledger = dir_ / "ledger.tsv";
+  ASSERT_TRUE(lockedAppend(ledger, "r1", "h"));
+  const std::string before = readFile(ledger).value();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{before.size() + 3, before.size() + 3};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    ::_exit(lockedAppend(ledger, "a-row-too-long-for-the-limit").ok() ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed append was reported as success";
+  EXPECT_EQ(readFile(ledger).value(), before);
 }
 
 TEST_F(FilesTest, UpdateThatFailsLeavesTheFileAndNoTemporary) {

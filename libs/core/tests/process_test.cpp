@@ -48,6 +48,11 @@ TEST(Process, EchoesStandardErrorLineByLine) {
   const auto o = mustRun(spec);
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
   EXPECT_EQ(o.err, "one\ntwo\r\nthree");
+  // A line that arrives in several reads is echoed once, whole.
+  lines.clear();
+  spec.argv = {"/bin/sh", "-c", "printf 'fir' >&2; sleep 0.05; printf 'st\nsec' >&2; sleep 0.05; printf 'ond\n' >&2"};
+  mustRun(spec);
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", "second"}));
 }
 
 TEST(Process, ClearFailuresWhenTheProgramCannotStart) {
