@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include "corvane/core/files.hpp"
 #include "frobbits/catalog.hpp"
 #include "frobbits/workboard/core.hpp"
+#include "frobbits/workboard/environment.hpp"
 #include "frobbits/workboard/profiles2.hpp"
 #include "scratch_world.hpp"
 
@@ -76,6 +81,29 @@ TEST_F(ProfileForJob, AppliesOnceAndMarksTheRow) {
   EXPECT_EQ(profile("ann").operatorCompleted, 2);
   EXPECT_EQ(profile("ann").operatorFailed, 1);
   EXPECT_EQ(profile("bob"), (FrobbitOperator{"bob", Rank::Frobbit, 10, {}, {}, 50, 0, 0, ""}));
+}
+
+TEST_F(ProfileForJob, AnOutcomeAppliedWhileTheBoardIsLockedIsNotAppliedAgain) {
+  ASSERT_TRUE(ensureWorkboardReady());
+  const auto path = world_.root() / ".frobbits-evaluation/workboard.tsv";
+  std::thread apply;
+  {
+    // Another command holds the board, applies the same outcome and marks the row meanwhile.
+    auto lock = corvane::files::FileLock::acquire(path);
+    ASSERT_TRUE(lock.ok());
+    apply = std::thread([] { maybeApplyProfileForJob("job-1", "completed"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(updateOperatorProfileFromTerminal("ann", "completed"));
+    auto rows = parseWorkboardText(corvane::files::readFile(path).value());
+    for (auto& r : rows)
+      if (r.rowJobId == "job-1") r.rowNotes = appendProfileAppliedNote(r.rowNotes);
+    const auto next = path.string() + ".next";
+    std::ofstream(next) << renderWorkboardText(rows);
+    std::filesystem::rename(next, path);
+  }
+  apply.join();
+  EXPECT_EQ(profile("ann").operatorCompleted, 2);
+  EXPECT_EQ(notesOf("job-1"), "loop; profile-applied");
 }
 
 TEST_F(ProfileForJob, NothingChangesWithoutATerminalStatusAnOperatorOrARow) {

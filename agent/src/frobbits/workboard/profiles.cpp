@@ -106,12 +106,23 @@ void maybeApplyProfileForJob(std::string_view jobId, std::string_view status) {
   const std::string operatorName = row ? row->rowOperator : std::string();
   if (!agentByNameIO(operatorName)) return;
   if (row && profileAppliedInNotes(row->rowNotes)) return;
-  (void)updateOperatorProfileFromTerminal(operatorName, status);
-  // The row is marked even when the profile could not be written.
-  (void)updateWorkboardJob(jobId, [](WorkboardRow r) {
-    r.rowNotes = appendProfileAppliedNote(r.rowNotes);
-    return r;
+  if (!ensureWorkboardReady()) return;
+  // The row is marked first, under the board's lock, and only the command that marks it applies
+  // the outcome: two commands closing the same job apply it once. The row stays marked even
+  // when the profile could not be written.
+  bool marked = false;
+  (void)changeWorkboardRows([&](std::vector<WorkboardRow>& rows) -> Result<bool> {
+    bool found = false;
+    for (auto& r : rows) {
+      if (r.rowJobId != jobId) continue;
+      if (!found && profileAppliedInNotes(r.rowNotes)) return false;
+      found = true;
+      r.rowNotes = appendProfileAppliedNote(r.rowNotes);
+    }
+    marked = found;
+    return found;
   });
+  if (marked) (void)updateOperatorProfileFromTerminal(operatorName, status);
 }
 
 std::vector<WorldJob> assignedJobsForDispatch() {
