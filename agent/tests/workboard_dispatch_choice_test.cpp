@@ -1,5 +1,7 @@
 // The dispatch list and the operator choice of Frobbits.Workboard.Profiles.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "frobbits/routes/match.hpp"
 #include "frobbits/workboard/core.hpp"
@@ -51,6 +53,29 @@ TEST_F(DispatchChoice, TheBestAdmittedScoreOfAtLeastFiftyWins) {
     EXPECT_TRUE(rankAdmits(agent->operatorRank, job.jobRequiredRank)) << job.jobId;
     EXPECT_EQ(routes::matchScoreLive(agent.value(), job), best) << job.jobId;
   }
+}
+
+TEST_F(DispatchChoice, TheChoiceReadsTheBoardOnce) {
+  const auto jobs = mergedJobsIO();
+  ASSERT_FALSE(jobs.empty());
+  ASSERT_GT(operatorsForMatchIO().first.size(), 1u);
+  const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watcher, 0);
+  // Opens and closes alternate, so no two events in a row are alike and none is merged away.
+  ASSERT_GE(::inotify_add_watch(watcher, (world_.root() / ".frobbits-evaluation/workboard.tsv").c_str(),
+                                IN_OPEN | IN_CLOSE_NOWRITE),
+            0);
+  (void)pickBestOperatorNameForJob(jobs.front());
+  int opens = 0;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = ::read(watcher, buffer, sizeof buffer)) > 0;)
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->mask & IN_OPEN) ++opens;
+      at += sizeof(inotify_event) + event->len;
+    }
+  ::close(watcher);
+  EXPECT_EQ(opens, 1);
 }
 
 }  // namespace

@@ -132,11 +132,14 @@ std::vector<WorldJob> assignedJobsForDispatch() {
 
 std::string pickBestOperatorNameForJob(const WorldJob& job) {
   const auto [operators, source] = operatorsForMatchIO();
+  // The board and the assessment log are read once for all the operators, not once for each.
+  const routes::MatchContext context(operators);
   std::string best = "unassigned";
   std::int64_t bestScore = -1;
-  for (const auto& op : operators) {
+  for (std::size_t i = 0; i < operators.size(); ++i) {
+    const auto& op = operators[i];
     if (!routes::rankAllows(op.operatorRank, job.jobRequiredRank)) continue;
-    const std::int64_t score = routes::matchScoreLive(op, job);
+    const std::int64_t score = context.score(i, job);
     if (score < routes::kCapabilityFloor) continue;
     if (score > bestScore || (score == bestScore && op.operatorName > best)) {
       best = op.operatorName;
