@@ -82,8 +82,11 @@ Result<Outcome> run(const Spec& spec) {
   (void)sigpipeIgnored;
   if (spec.argv.empty() || spec.argv[0].empty()) return fail("cannot start a program: no program named");
   const std::string& program = spec.argv[0];
-  const auto resolved = findOnPath(program);
+  auto resolved = findOnPath(program);
   if (!resolved) return fail("cannot start " + program + ": program not found");
+  // The child changes folder before it starts the program, so a relative path is made
+  // absolute here: the program started is the one just looked up, not a namesake there.
+  if (std::error_code ec; resolved->is_relative()) resolved = std::filesystem::absolute(*resolved, ec);
   {
     struct stat st{};
     if (::stat(resolved->c_str(), &st) != 0) return fail("cannot start " + program + ": program not found");

@@ -1,6 +1,10 @@
 #include "corvane/core/process.hpp"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace corvane::process {
 namespace {
@@ -53,6 +57,29 @@ TEST(Process, EchoesStandardErrorLineByLine) {
   spec.argv = {"/bin/sh", "-c", "printf 'fir' >&2; sleep 0.05; printf 'st\nsec' >&2; sleep 0.05; printf 'ond\n' >&2"};
   mustRun(spec);
   EXPECT_EQ(lines, (std::vector<std::string>{"first", "second"}));
+}
+
+// A program named by a relative path is the one the caller's folder holds, also when the
+// child is to work in another folder.
+TEST(Process, RelativeProgramPathIsTheCallersEvenInAnotherWorkingFolder) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "corvane-process-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  const std::filesystem::path dir = tmpl;
+  std::filesystem::create_directories(dir / "tools");
+  std::filesystem::create_directories(dir / "work" / "tools");
+  {
+    std::ofstream(dir / "tools" / "say") << "#!/bin/sh\necho caller\n";
+    std::ofstream(dir / "work" / "tools" / "say") << "#!/bin/sh\necho namesake\n";
+  }
+  for (const auto* f : {"tools/say", "work/tools/say"})
+    std::filesystem::permissions(dir / f, std::filesystem::perms::owner_all);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  const auto o = run({.argv = {"tools/say"}, .workingDirectory = dir / "work"});
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(o.ok()) << o.error();
+  EXPECT_EQ(o->out, "caller\n");
 }
 
 TEST(Process, ClearFailuresWhenTheProgramCannotStart) {
