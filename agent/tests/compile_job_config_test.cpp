@@ -2,6 +2,8 @@
 // policy block in front of the task context.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "corvane/core/files.hpp"
 #include "frobbits/compile_job.hpp"
 #include "frobbits/workboard/policy.hpp"
@@ -68,6 +70,12 @@ TEST(ClosedLoopConfig, PowerupsChangeAttemptsBudgetAndHeader) {
   }
 }
 
+TEST(ClosedLoopConfig, TheLargestAttemptCountStaysTheLargest) {
+  constexpr auto most = std::numeric_limits<std::int64_t>::max();
+  const auto config = closedLoopConfig("ann", target(most), "", {"extra-compile-attempt"}, HeaderVariant::Triage);
+  EXPECT_EQ(config.gcMaxAttempts, most);
+}
+
 TEST(ClosedLoopConfig, JoinContext) {
   EXPECT_EQ(joinContext("", "t"), "\nt");
   EXPECT_EQ(joinContext("p\n", ""), "p\n");
@@ -96,6 +104,12 @@ TEST_F(AttemptDebit, DebitOfAnAttemptLogsItsSpend) {
   EXPECT_EQ(read(kRoot / "spend.log"),
             "ann\tcompile-attempt:1; deep-worker-budget=3\t2\t3\n"
             "ann\tcompile-attempt:2; deep-worker-budget=2\t2\t1\n");
+}
+
+TEST_F(AttemptDebit, TheVerificationAfterTheLargestAttemptCountIsPaidAsTheLargest) {
+  const auto [passed, report] = runClosedWorkflowVerification("ann", target(std::numeric_limits<std::int64_t>::max()));
+  EXPECT_FALSE(passed);
+  EXPECT_EQ(read(kRoot / "spend.log"), "ann\tcompile-attempt:9223372036854775807; deep-worker-budget=2\t2\t3\n");
 }
 
 TEST(EffectiveContext, PolicyInFrontOrTheUnavailableBlock) {

@@ -1,6 +1,7 @@
 #include "frobbits/compile_job.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "corvane/core/text.hpp"
@@ -105,6 +106,13 @@ bool owns(const std::vector<std::string>& powerups, std::string_view id) {
   return std::find(powerups.begin(), powerups.end(), id) != powerups.end();
 }
 
+// A count of attempts and some more. A target may allow the largest count there is, and that
+// count then stands for itself rather than wrapping.
+std::int64_t attemptsPlus(std::int64_t attempts, std::int64_t more) {
+  std::int64_t sum = 0;
+  return __builtin_add_overflow(attempts, more, &sum) ? std::numeric_limits<std::int64_t>::max() : sum;
+}
+
 std::int64_t deepBudgetFor(const std::vector<std::string>& powerups) { return owns(powerups, kDeepRingBoost) ? 3 : 2; }
 
 // What every run takes from the target as it stands: the Veyrin options and the landing.
@@ -156,7 +164,7 @@ frobbit::FrobbitConfig closedLoopConfig(const std::string& operatorName, const C
                                         frobbit::HeaderVariant variant) {
   const std::int64_t budget = deepBudgetFor(powerups);
   frobbit::FrobbitConfig config = targetConfig(operatorName, target);
-  if (owns(powerups, kExtraAttempt)) config.gcMaxAttempts += 1;
+  if (owns(powerups, kExtraAttempt)) config.gcMaxAttempts = attemptsPlus(config.gcMaxAttempts, 1);
   config.gcBeforeAttempt = [operatorName, budget](std::int64_t attempt) {
     return debitCompileAttempt(operatorName, budget, attempt);
   };
@@ -228,7 +236,7 @@ std::pair<bool, std::string> runClosedWorkflowVerification(const std::string& op
                                                            const CompileTarget& target) {
   const auto in = readOperatorInputs(operatorName, "full workflow verification");
   // The attempt after the last one the compile loop may use for this operator and target.
-  const std::int64_t attempt = target.ctMaxAttempts + (owns(in.powerups, kExtraAttempt) ? 2 : 1);
+  const std::int64_t attempt = attemptsPlus(target.ctMaxAttempts, owns(in.powerups, kExtraAttempt) ? 2 : 1);
   if (auto paid = debitCompileAttempt(operatorName, deepBudgetFor(in.powerups), attempt); !paid)
     return {false, "frobbit-verification: compile spend blocked\n" + paid.error()};
   return frobbit::runFrobbitVerification(
