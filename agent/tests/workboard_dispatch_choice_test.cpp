@@ -55,17 +55,17 @@ TEST_F(DispatchChoice, TheBestAdmittedScoreOfAtLeastFiftyWins) {
   }
 }
 
-TEST_F(DispatchChoice, TheChoiceReadsTheBoardOnce) {
-  const auto jobs = mergedJobsIO();
-  ASSERT_FALSE(jobs.empty());
-  ASSERT_GT(operatorsForMatchIO().first.size(), 1u);
+// How often the board is opened while `act` runs.
+template <class Act>
+int boardOpens(const std::filesystem::path& root, Act act) {
   const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  ASSERT_GE(watcher, 0);
+  if (watcher < 0) return -1;
   // Opens and closes alternate, so no two events in a row are alike and none is merged away.
-  ASSERT_GE(::inotify_add_watch(watcher, (world_.root() / ".frobbits-evaluation/workboard.tsv").c_str(),
-                                IN_OPEN | IN_CLOSE_NOWRITE),
-            0);
-  (void)pickBestOperatorNameForJob(jobs.front());
+  if (::inotify_add_watch(watcher, (root / ".frobbits-evaluation/workboard.tsv").c_str(), IN_OPEN | IN_CLOSE_NOWRITE) < 0) {
+    ::close(watcher);
+    return -1;
+  }
+  act();
   int opens = 0;
   alignas(inotify_event) char buffer[4096];
   for (ssize_t n; (n = ::read(watcher, buffer, sizeof buffer)) > 0;)
@@ -75,7 +75,18 @@ TEST_F(DispatchChoice, TheChoiceReadsTheBoardOnce) {
       at += sizeof(inotify_event) + event->len;
     }
   ::close(watcher);
-  EXPECT_EQ(opens, 1);
+  return opens;
+}
+
+TEST_F(DispatchChoice, TheDispatchListReadsTheBoardOnce) {
+  EXPECT_EQ(boardOpens(world_.root(), [] { (void)assignedJobsForDispatch(); }), 1);
+}
+
+TEST_F(DispatchChoice, TheChoiceReadsTheBoardOnce) {
+  const auto jobs = mergedJobsIO();
+  ASSERT_FALSE(jobs.empty());
+  ASSERT_GT(operatorsForMatchIO().first.size(), 1u);
+  EXPECT_EQ(boardOpens(world_.root(), [&] { (void)pickBestOperatorNameForJob(jobs.front()); }), 1);
 }
 
 }  // namespace

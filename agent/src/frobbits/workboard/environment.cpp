@@ -109,9 +109,13 @@ WorldJob applyWorkboardRow(const StatusOverlay& overlay, WorldJob job) {
 }
 
 std::vector<WorldJob> mergedJobsIO() {
-  auto submitted = readDynamicJobs();
   auto rows = readWorkboardRows();
-  const StatusOverlay overlay = statusOverlay(rows ? rows.value() : std::vector<WorkboardRow>{});
+  return mergedJobsWith(rows ? rows.value() : std::vector<WorkboardRow>{});
+}
+
+std::vector<WorldJob> mergedJobsWith(const std::vector<WorkboardRow>& rows) {
+  auto submitted = readDynamicJobs();
+  const StatusOverlay overlay = statusOverlay(rows);
   std::vector<WorldJob> merged;
   merged.reserve(jobs().size() + (submitted ? submitted->size() : 0));
   for (const auto& job : jobs()) merged.push_back(applyWorkboardRow(overlay, job));

@@ -36,6 +36,8 @@ WorldJob applyWorkboardRow(const StatusOverlay& overlay, WorldJob job);
 // The catalogue jobs, then the submitted jobs, each with its workboard status. Reads only;
 // an unreadable store counts as empty.
 std::vector<WorldJob> mergedJobsIO();
+// The same over rows already read: only the submitted jobs are read.
+std::vector<WorldJob> mergedJobsWith(const std::vector<WorkboardRow>& rows);
 
 // "completed", "blocked" or "returned" for a finished result text: its "output" value when one
 // is given, else the whole text, lower-cased and searched for "status=done" / "status: done"

@@ -126,10 +126,11 @@ void maybeApplyProfileForJob(std::string_view jobId, std::string_view status) {
 }
 
 std::vector<WorldJob> assignedJobsForDispatch() {
-  const auto merged = mergedJobsIO();
   auto rows = readWorkboardRows();
   auto profiles = agentsIO();
   if (!rows || !profiles) return {};
+  // The rows read here give the merged statuses too: the board is read once.
+  const auto merged = mergedJobsWith(rows.value());
   std::unordered_set<std::string> known;
   for (const auto& p : profiles.value()) known.insert(p.operatorName);
   std::unordered_set<std::string> dispatchable;
