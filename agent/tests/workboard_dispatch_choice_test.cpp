@@ -1,13 +1,12 @@
 // The dispatch list and the operator choice of Frobbits.Workboard.Profiles.
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include "frobbits/routes/match.hpp"
 #include "frobbits/workboard/core.hpp"
 #include "frobbits/workboard/environment.hpp"
 #include "frobbits/workboard/profiles.hpp"
 #include "frobbits/workboard/profiles2.hpp"
+#include "board_opens.hpp"
 #include "scratch_world.hpp"
 
 namespace frobbits::workboard {
@@ -55,38 +54,15 @@ TEST_F(DispatchChoice, TheBestAdmittedScoreOfAtLeastFiftyWins) {
   }
 }
 
-// How often the board is opened while `act` runs.
-template <class Act>
-int boardOpens(const std::filesystem::path& root, Act act) {
-  const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (watcher < 0) return -1;
-  // Opens and closes alternate, so no two events in a row are alike and none is merged away.
-  if (::inotify_add_watch(watcher, (root / ".frobbits-evaluation/workboard.tsv").c_str(), IN_OPEN | IN_CLOSE_NOWRITE) < 0) {
-    ::close(watcher);
-    return -1;
-  }
-  act();
-  int opens = 0;
-  alignas(inotify_event) char buffer[4096];
-  for (ssize_t n; (n = ::read(watcher, buffer, sizeof buffer)) > 0;)
-    for (char* at = buffer; at < buffer + n;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(at);
-      if (event->mask & IN_OPEN) ++opens;
-      at += sizeof(inotify_event) + event->len;
-    }
-  ::close(watcher);
-  return opens;
-}
-
 TEST_F(DispatchChoice, TheDispatchListReadsTheBoardOnce) {
-  EXPECT_EQ(boardOpens(world_.root(), [] { (void)assignedJobsForDispatch(); }), 1);
+  EXPECT_EQ(frobbits::testing::boardOpens(world_.root(), [] { (void)assignedJobsForDispatch(); }), 1);
 }
 
 TEST_F(DispatchChoice, TheChoiceReadsTheBoardOnce) {
   const auto jobs = mergedJobsIO();
   ASSERT_FALSE(jobs.empty());
   ASSERT_GT(operatorsForMatchIO().first.size(), 1u);
-  EXPECT_EQ(boardOpens(world_.root(), [&] { (void)pickBestOperatorNameForJob(jobs.front()); }), 1);
+  EXPECT_EQ(frobbits::testing::boardOpens(world_.root(), [&] { (void)pickBestOperatorNameForJob(jobs.front()); }), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "frobbits/workboard/environment.hpp"
 #include "frobbits/workboard/profiles2.hpp"
 #include "frobbits/workboard/realize2.hpp"
+#include "board_opens.hpp"
 #include "scratch_world.hpp"
 
 namespace frobbits::workboard {
@@ -93,6 +94,14 @@ TEST_F(Turn, TargetsAndOutcomes) {
 }
 
 class Realize : public Turn {};
+
+TEST_F(Realize, ReadsTheBoardOnceAfterMakingItReady) {
+  ASSERT_TRUE(ensureWorkboardReady());
+  // One read makes sure the board is ready, one serves the route.
+  EXPECT_EQ(frobbits::testing::boardOpens(world_.root(),
+                                          [] { (void)workboardRealizeRoute("gan-compile-001", fixedRealization); }),
+            2);
+}
 
 TEST_F(Realize, SingleJob) {
   ASSERT_TRUE(ensureWorkboardReady());

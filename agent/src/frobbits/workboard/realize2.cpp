@@ -14,11 +14,13 @@ namespace frobbits::workboard {
 std::string workboardRealizeRoute(const std::string& jobId, const Realizer& realize) {
   if (auto ready = ensureWorkboardReady(); !ready)
     return "workboard-realize: environment not ready\nerror: " + ready.error();
-  const auto merged = mergedJobsIO();
+  // One read of the board gives both the merged jobs and the row's status.
+  const auto rows = readWorkboardRows();
+  const auto merged = mergedJobsWith(rows ? rows.value() : std::vector<WorkboardRow>{});
   const auto job = std::find_if(merged.begin(), merged.end(), [&](const WorldJob& j) { return j.jobId == jobId; });
   if (job == merged.end()) return "workboard-realize: unknown job: " + jobId;
   std::string status = "open";
-  if (auto rows = readWorkboardRows()) {
+  if (rows) {
     const auto row = std::find_if(rows->begin(), rows->end(), [&](const WorkboardRow& r) { return r.rowJobId == jobId; });
     if (row != rows->end()) status = row->rowStatus;
   }
