@@ -114,17 +114,22 @@ const std::vector<std::string>& mandatoryDirectiveSections() {
 
 std::string trimSection(std::string_view text) { return corvane::trim(text); }
 
+std::string stackTrimmedSections(const std::vector<std::string_view>& sections) {
+  std::string out;
+  for (const auto section : sections) {
+    const auto trimmed = corvane::trimView(section);
+    if (trimmed.empty()) continue;
+    out += trimmed;
+    out += '\n';
+  }
+  return out;
+}
+
 std::string applyMandatoryDirectives(std::string_view charge) {
   // The sections are constant, so their trimmed and joined form is too.
   static const std::string directives = [] {
-    std::string out;
-    for (const auto& section : mandatoryDirectiveSections()) {
-      const auto trimmed = corvane::trimView(section);
-      if (trimmed.empty()) continue;
-      out += trimmed;
-      out += '\n';
-    }
-    return out;
+    const auto& sections = mandatoryDirectiveSections();
+    return stackTrimmedSections(std::vector<std::string_view>(sections.begin(), sections.end()));
   }();
   std::string out = directives;
   const auto body = corvane::trimView(charge);

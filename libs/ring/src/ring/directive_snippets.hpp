@@ -26,6 +26,9 @@ const std::vector<DirectiveSnippet>& directiveSnippets();
 const std::vector<std::string>& mandatoryDirectiveIds();
 // The texts of the mandatory snippets, in the order of their ids.
 const std::vector<std::string>& mandatoryDirectiveSections();
+// Each section trimmed and followed by one line feed, empty ones left out, in order: how every
+// stack of directive and header sections is put together.
+std::string stackTrimmedSections(const std::vector<std::string_view>& sections);
 
 // The text without its leading and trailing white space.
 std::string trimSection(std::string_view text);

@@ -237,16 +237,7 @@ const std::string& qualityRubricFormat() {
   return text;
 }
 
-std::string stackSections(const std::vector<std::string_view>& sections) {
-  std::string out;
-  for (const auto section : sections) {
-    const auto trimmed = corvane::trimView(section);
-    if (trimmed.empty()) continue;
-    out += trimmed;
-    out += '\n';
-  }
-  return out;
-}
+std::string stackSections(const std::vector<std::string_view>& sections) { return stackTrimmedSections(sections); }
 
 std::string stackInstruction(std::string_view first, std::string_view second) {
   std::vector<std::string_view> sections(mandatoryDirectiveSections().begin(), mandatoryDirectiveSections().end());
