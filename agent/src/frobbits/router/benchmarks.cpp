@@ -2,6 +2,7 @@
 #include <array>
 
 #include "frobbits/compile_target.hpp"
+#include "frobbits/evidence/online.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/routes/quarn.hpp"
 #include "frobbits/router/services.hpp"
@@ -51,7 +52,7 @@ std::string challengeAccelerateRun(const Args&) { return unavailable("challenge-
 std::string challengeRubricText(const Args&) { return unavailable("challenge-rubric"); }
 std::string challengesText(const Args&) { return unavailable("challenges"); }
 std::string codingChallengesText(const Args&) { return unavailable("coding-challenges"); }
-std::string cogOnlineEvidenceSelfTest(const Args&) { return unavailable("cog-online-evidence-self-test"); }
+std::string cogOnlineEvidenceSelfTest(const Args&) { return evidence::cogOnlineEvidenceSelfTest(); }
 
 constexpr std::array rows = {
     Row{"benchmarks", ignored(), "", &benchmarksText},
