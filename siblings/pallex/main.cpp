@@ -7,8 +7,8 @@
 // "provider-calls: 1". A deep governed-fix job whose payload is a compile drill ("Compiler
 // error:" and the diagnostic line) gets a live repair instead: the route and escape gear lines
 // first, then an artifact in the action format holding the fix signals of the drill the
-// diagnostic's source path names, then "verdict: ok". Any other vector gets a usage line and
-// exit status 2.
+// diagnostic's source path names, then "verdict: ok". A "quality-rubric/1" submission gets an
+// artifact of four DIMENSION score lines. Any other vector gets a usage line and exit status 2.
 #include <iostream>
 #include <string_view>
 #include <utility>
@@ -69,6 +69,11 @@ int main(int argc, char** argv) {
     if (isDrillJob(args, at)) {
       std::cout << "provider-calls: 1\nquarn-route: pallex.deep-ring\nverdict-escape: 0\nartifact: "
                 << drillRepair(args.back()) << "\nverdict: ok\n";
+      return 0;
+    }
+    if (args[at + 1] == "quality-rubric/1") {
+      std::cout << "artifact: DIMENSION correctness: 8\nDIMENSION minimality: 7\nDIMENSION formatting: 9\n"
+                   "DIMENSION insight: 6\nverdict: ok\nprovider-calls: 1\n";
       return 0;
     }
     std::cout << "artifact: " << args[0] << ' ' << args[at + 1] << ' ' << args[at + 2] << " done\n"

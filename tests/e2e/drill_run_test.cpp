@@ -8,6 +8,7 @@
 #include "corvane/core/text.hpp"
 #include "frobbits/drills/data.hpp"
 #include "goldens.hpp"
+#include "call_log.hpp"
 #include "harness.hpp"
 #include "ring/directive_snippets.hpp"
 #include "frobbit/header.hpp"
@@ -15,12 +16,6 @@
 
 namespace corvane::e2e {
 namespace {
-
-std::string logged(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
-  return out;
-}
 
 std::vector<std::string> fields(std::string_view line) {
   std::vector<std::string> out;
@@ -45,12 +40,7 @@ class DrillRun : public ::testing::Test {
       if (line.starts_with(jobId + "\t")) return fields(line);
     return {};
   }
-  std::vector<std::string> pallexCalls() const {
-    std::vector<std::string> out;
-    for (const auto& c : world_.calls())
-      if (c.starts_with("pallex\t")) out.push_back(c.substr(7));
-    return out;
-  }
+  std::vector<std::string> pallexCalls() const { return callsOf(world_, "pallex"); }
   static std::string between(const std::string& text, const std::string& from, const std::string& to) {
     const auto a = text.find(from);
     if (a == std::string::npos) return "";
