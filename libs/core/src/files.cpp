@@ -106,11 +106,8 @@ Result<std::string> readFile(const fs::path& path) {
   return out;
 }
 
-Result<std::string> readText(const fs::path& path) {
-  auto raw = readFile(path);
-  if (!raw) return raw;
-  std::string& s = raw.value();
-  if (s.find('\r') == std::string::npos) return raw;
+std::string crlfToLf(std::string s) {
+  if (s.find('\r') == std::string::npos) return s;
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -118,6 +115,12 @@ Result<std::string> readText(const fs::path& path) {
     out += s[i];
   }
   return out;
+}
+
+Result<std::string> readText(const fs::path& path) {
+  auto raw = readFile(path);
+  if (!raw) return raw;
+  return crlfToLf(std::move(raw.value()));
 }
 
 std::vector<std::string> splitLines(std::string_view text) {

@@ -23,6 +23,8 @@ bool isDirectory(const fs::path& path);
 Result<std::string> readFile(const fs::path& path);
 // The whole file with every CRLF turned into LF.
 Result<std::string> readText(const fs::path& path);
+// The text with every CRLF pair turned into LF; a lone CR stays.
+std::string crlfToLf(std::string text);
 // The lines of a text (LF or CRLF ends; a last line without an end counts; no empty last line).
 std::vector<std::string> splitLines(std::string_view text);
 Result<std::vector<std::string>> readLines(const fs::path& path);
