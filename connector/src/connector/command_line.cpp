@@ -1,7 +1,10 @@
 #include "connector/command_line.hpp"
 
+#include <iostream>
+
 #include "connector/config_store.hpp"
 #include "connector/error.hpp"
+#include "connector/health.hpp"
 #include "connector/providers.hpp"
 #include "corvane/core/program_main.hpp"
 
@@ -31,7 +34,11 @@ int dispatch(const std::vector<std::string>& args) {
     configureProvider(pair->provider, pair->key);
     return 0;
   }
-  if (word == "health" && args.size() == 1) throw Error("the health report is not available yet");
+  if (word == "health" && args.size() == 1) {
+    // The JSON text alone: nothing follows the closing brace.
+    std::cout << corvane::json::dump(healthValue()) << std::flush;
+    return 0;
+  }
   if (word == "serve" && args.size() == 1) throw Error("the server is not available yet");
   usageFailure();
 }
