@@ -29,11 +29,19 @@ std::string crlfToLf(std::string text);
 std::vector<std::string> splitLines(std::string_view text);
 Result<std::vector<std::string>> readLines(const fs::path& path);
 
+// Who may read what a writer creates.
+enum class Access {
+  // New files 0644 and new folders 0777, less the umask; a replaced file keeps its mode.
+  Default,
+  // Secrets: files 0600 (a replaced file too, whatever its mode was), new folders 0700.
+  OwnerOnly,
+};
+
 // Creates the folder and its parents.
-Result<void> ensureDirectory(const fs::path& dir);
+Result<void> ensureDirectory(const fs::path& dir, Access access = Access::Default);
 
 // Replaces the file atomically (temporary file in the same folder, flush, rename), under the lock.
-Result<void> writeFileAtomic(const fs::path& path, std::string_view contents);
+Result<void> writeFileAtomic(const fs::path& path, std::string_view contents, Access access = Access::Default);
 
 // Creates the file with `contents` only when nothing stands at `path`: the contents go to a
 // flushed temporary file that is then linked into place, so the file appears whole or not at
