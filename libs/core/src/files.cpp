@@ -52,13 +52,15 @@ Result<void> syncFolderOf(const fs::path& path) {
 }
 
 // Writes `contents` to a fresh, flushed temporary file beside `path` and returns its name.
-Result<std::string> writeTemporaryBeside(const fs::path& path, std::string_view contents) {
+Result<std::string> writeTemporaryBeside(const fs::path& path, std::string_view contents,
+                                         Access access = Access::Default) {
   const fs::path dir = parentOrDot(path);
   std::string tmpl = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return fail(errnoText("cannot create a temporary file for", path));
   struct stat st{};
-  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (access == Access::OwnerOnly) ::fchmod(fd, 0600);
+  else if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
   else ::fchmod(fd, 0644 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
   auto written = writeAll(fd, contents, tmpl);
   if (written && ::fsync(fd) != 0) written = fail(errnoText("cannot flush", tmpl));
@@ -72,8 +74,8 @@ Result<std::string> writeTemporaryBeside(const fs::path& path, std::string_view 
 
 // Writes `contents` to a fresh temporary file beside `path` and renames it over `path`.
 // The caller holds the lock.
-Result<void> replaceUnlocked(const fs::path& path, std::string_view contents) {
-  auto tmp = writeTemporaryBeside(path, contents);
+Result<void> replaceUnlocked(const fs::path& path, std::string_view contents, Access access = Access::Default) {
+  auto tmp = writeTemporaryBeside(path, contents, access);
   if (!tmp) return fail(tmp.error());
   if (::rename(tmp->c_str(), path.c_str()) != 0) {
     const auto message = errnoText("cannot replace", path);
@@ -95,11 +97,8 @@ Result<void> appendAndSync(int fd, off_t size, std::string_view data, const fs::
   return written;
 }
 
-// Opens `path` for appending (created when missing) and refuses anything but a regular file.
-Result<int> openForAppend(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == EISDIR) return fail(notRegularText(path));
-  if (fd < 0) return fail(errnoText("cannot open", path));
+// Refuses an open descriptor that is not a regular file (and closes it).
+Result<int> regularDescriptor(int fd, const fs::path& path) {
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -108,20 +107,21 @@ Result<int> openForAppend(const fs::path& path) {
   return fd;
 }
 
-// The row with the line ends the append rules add: a line end before it when the file's last
-// byte is not one, the header first when the file is empty, and a line end after it.
-std::string appendedText(int fd, off_t size, std::string_view row, std::string_view headerWhenNew) {
-  std::string data;
-  if (size == 0) {
-    data += headerWhenNew;
-    if (!data.empty() && data.back() != '\n') data += '\n';
-  } else if (size > 0) {
-    char last = '\n';
-    if (::pread(fd, &last, 1, size - 1) == 1 && last != '\n') data += '\n';
+// Opens `path` for appending (created when missing); anything but a regular file is refused.
+// `created` tells whether this open made the file.
+Result<int> openForAppend(const fs::path& path, bool* created = nullptr) {
+  // O_EXCL tells whether this append is the one that creates the file; O_NONBLOCK keeps a FIFO
+  // from holding the command until it is refused.
+  bool made = true;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    made = false;
+    fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_NONBLOCK | O_CLOEXEC);
   }
-  data += row;
-  if (data.empty() || data.back() != '\n') data += '\n';
-  return data;
+  if (fd < 0 && errno == EISDIR) return fail(notRegularText(path));
+  if (fd < 0) return fail(errnoText("cannot open", path));
+  if (created) *created = made;
+  return regularDescriptor(fd, path);
 }
 
 }  // namespace
@@ -176,11 +176,8 @@ Result<std::string> readFile(const fs::path& path) {
   return out;
 }
 
-Result<std::string> readText(const fs::path& path) {
-  auto raw = readFile(path);
-  if (!raw) return raw;
-  std::string& s = raw.value();
-  if (s.find('\r') == std::string::npos) return raw;
+std::string crlfToLf(std::string s) {
+  if (s.find('\r') == std::string::npos) return s;
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -188,6 +185,12 @@ Result<std::string> readText(const fs::path& path) {
     out += s[i];
   }
   return out;
+}
+
+Result<std::string> readText(const fs::path& path) {
+  auto raw = readFile(path);
+  if (!raw) return raw;
+  return crlfToLf(std::move(raw.value()));
 }
 
 std::vector<std::string> splitLines(std::string_view text) {
@@ -210,8 +213,20 @@ Result<std::vector<std::string>> readLines(const fs::path& path) {
   return splitLines(raw.value());
 }
 
-Result<void> ensureDirectory(const fs::path& dir) {
+Result<void> ensureDirectory(const fs::path& dir, Access access) {
   if (dir.empty()) return success();
+  if (access == Access::OwnerOnly) {
+    // Each missing folder is made 0700 itself; folders that exist keep their mode.
+    fs::path built;
+    for (const auto& part : dir) {
+      built /= part;
+      if (isDirectory(built)) continue;
+      if (::mkdir(built.c_str(), 0700) == 0) continue;
+      if (errno == EEXIST && !isDirectory(built)) errno = ENOTDIR;
+      if (errno != EEXIST) return fail(errnoText("cannot create folder", built));
+    }
+    return success();
+  }
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec && !isDirectory(dir)) return fail("cannot create folder " + dir.string() + ": " + ec.message());
@@ -241,10 +256,10 @@ FileLock::~FileLock() {
   }
 }
 
-Result<void> writeFileAtomic(const fs::path& path, std::string_view contents) {
+Result<void> writeFileAtomic(const fs::path& path, std::string_view contents, Access access) {
   auto lock = FileLock::acquire(path);
   if (!lock) return fail(lock.error());
-  return replaceUnlocked(path, contents);
+  return replaceUnlocked(path, contents, access);
 }
 
 Result<bool> createFileAtomic(const fs::path& path, std::string_view contents) {
@@ -280,46 +295,54 @@ Result<void> lockedUpdate(const fs::path& path, const std::function<Result<void>
   return replaceUnlocked(path, contents);
 }
 
-namespace {
-
-// The one locked append; with `decide`, the current contents are read under the lock first and
-// the row is appended only when it says so. Without it nothing but the last byte is read.
-Result<bool> appendUnderLock(const fs::path& path, const std::function<bool(std::string_view)>* decide,
-                             std::string_view row, std::string_view headerWhenNew) {
+Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew,
+                          HeaderRule rule) {
   auto lock = FileLock::acquire(path);
   if (!lock) return fail(lock.error());
-  auto opened = openForAppend(path);
-  if (!opened) return fail(opened.error());
-  const int fd = opened.value();
-  const off_t size = ::lseek(fd, 0, SEEK_END);
-  if (decide) {
-    auto current = readFile(path);
-    if (!current) {
-      ::close(fd);
-      return fail(current.error());
-    }
-    if (!(*decide)(current.value())) {
-      ::close(fd);
-      return false;
-    }
-  }
-  auto written = appendAndSync(fd, size, appendedText(fd, size, row, headerWhenNew), path);
-  ::close(fd);
-  if (!written) return fail(written.error());
-  return true;
-}
-
-}  // namespace
-
-Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew) {
-  auto appended = appendUnderLock(path, nullptr, row, headerWhenNew);
-  if (!appended) return fail(appended.error());
-  return success();
+  return appendHoldingLock(lock.value(), path, row, headerWhenNew, rule);
 }
 
 Result<bool> lockedAppendIf(const fs::path& path, const std::function<bool(std::string_view contents)>& decide,
                             std::string_view row, std::string_view headerWhenNew) {
-  return appendUnderLock(path, &decide, row, headerWhenNew);
+  auto lock = FileLock::acquire(path);
+  if (!lock) return fail(lock.error());
+  auto exists = regularFileOrMissing(path);
+  if (!exists) return fail(exists.error());
+  std::string contents;
+  if (exists.value()) {
+    auto current = readFile(path);
+    if (!current) return fail(current.error());
+    contents = std::move(current.value());
+  }
+  if (!decide(contents)) return false;
+  if (auto appended = appendHoldingLock(lock.value(), path, row, headerWhenNew); !appended)
+    return fail(appended.error());
+  return true;
+}
+
+Result<void> appendHoldingLock(const FileLock&, const fs::path& path, std::string_view row,
+                               std::string_view headerWhenNew, HeaderRule rule) {
+  if (auto made = ensureDirectory(path.parent_path()); !made) return fail(made.error());
+  bool created = false;
+  auto opened = openForAppend(path, &created);
+  if (!opened) return fail(opened.error());
+  const int fd = opened.value();
+  std::string data;
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  const bool headed = rule == HeaderRule::OnCreate ? created : size == 0;
+  if (headed) {
+    data += headerWhenNew;
+    if (!data.empty() && data.back() != '\n') data += '\n';
+  } else if (size > 0) {
+    char last = '\n';
+    if (::pread(fd, &last, 1, size - 1) == 1 && last != '\n') data += '\n';
+  }
+  data += row;
+  if (data.empty() || data.back() != '\n') data += '\n';
+  // Flushed before the caller releases the lock: a row reported written survives a power loss.
+  auto written = appendAndSync(fd, size, data, path);
+  ::close(fd);
+  return written;
 }
 
 Result<void> keepDroppedLines(const fs::path& store, const std::vector<std::string_view>& lines) {
