@@ -3,6 +3,7 @@
 
 #include "frobbits/compile_target.hpp"
 #include "frobbits/docs/benchmarks.hpp"
+#include "frobbits/evidence/online.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/routes/quarn.hpp"
 #include "frobbits/router/services.hpp"
@@ -52,7 +53,7 @@ std::string challengeAccelerateRun(const Args&) { return unavailable("challenge-
 std::string challengeRubricText(const Args&) { return docs::challengeRubricText(); }
 std::string challengesText(const Args&) { return docs::challengesText(); }
 std::string codingChallengesText(const Args&) { return docs::codingChallengesText(); }
-std::string cogOnlineEvidenceSelfTest(const Args&) { return unavailable("cog-online-evidence-self-test"); }
+std::string cogOnlineEvidenceSelfTest(const Args&) { return evidence::cogOnlineEvidenceSelfTest(); }
 
 constexpr std::array rows = {
     Row{"benchmarks", ignored(), "", &benchmarksText},

@@ -4,12 +4,13 @@
 #include "frobbits/compile.hpp"
 #include "frobbits/compile_target.hpp"
 #include "frobbits/docs/benchmarks.hpp"
+#include "frobbits/drills/data.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
 
 namespace frobbits::router {
 
-std::string compileDrillsText() { return unavailable("compile-drills"); }
+std::string compileDrillsText() { return drills::compileDrillsText(); }
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "frobbits/catalog/render.hpp"
+#include "frobbits/evidence/online.hpp"
 #include "frobbits/notes.hpp"
 #include "frobbits/powerup_inventory.hpp"
 #include "frobbits/router/rows.hpp"
@@ -32,7 +33,7 @@ std::string museum(const Args&) { return unavailable("museum"); }
 std::string museumStudy(const Args&) { return unavailable("museum-study"); }
 std::string notebook(const Args&) { return unavailable("notebook"); }
 std::string notebookRecord(const Args&) { return unavailable("notebook-record"); }
-std::string onlineEvidencePolicyText(const Args&) { return unavailable("online-evidence-policy"); }
+std::string onlineEvidencePolicyText(const Args&) { return std::string(evidence::onlineEvidencePolicyText()); }
 std::string powerupInventory(const Args& a) { return powerupInventoryRoute(a.at(0)); }
 std::string powerupsText(const Args&) { return unavailable("powerups"); }
 std::string profile(const Args&) { return readProjectNote("profile"); }
