@@ -23,13 +23,7 @@ class PallexJobs : public ::testing::Test {
     world_.mapProgram("pallex", (world_.standins() / "pallex").string());
     in_.emplace(world_);
   }
-  // The Pallex vectors of the log, without the program name.
-  std::vector<std::string> pallexCalls() const {
-    std::vector<std::string> out;
-    for (const auto& c : world_.calls())
-      if (c.starts_with("pallex\t")) out.push_back(c.substr(7));
-    return out;
-  }
+  std::vector<std::string> pallexCalls() const { return world_.callsOf("pallex"); }
   World world_;
   std::optional<InWorld> in_;
 };
