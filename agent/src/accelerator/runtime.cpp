@@ -5,6 +5,8 @@
 
 #include "accelerator/state_file.hpp"
 #include "corvane/core/paths.hpp"
+#include "corvane/core/text.hpp"
+#include "frobbits/text.hpp"
 
 namespace accelerator {
 
@@ -137,6 +139,145 @@ State recordFailedAttempt(const std::string& agent, std::int64_t slot, const std
     out.cellAttempts.push_back(record);
     return out;
   }, state);
+}
+
+}  // namespace accelerator
+
+namespace accelerator {
+
+State acceptFirmSlotLand(const std::string& agent, std::int64_t index, const std::string& patch,
+                         const std::string& note, const std::string& now, const State& state) {
+  const Slot* slot = findSlotPtr(index, state);
+  if (!slot) return acceptAgentSlot(agent, index, patch, note, now, state);
+  const SlotAgents before = slot->slotAgents;
+  State out = acceptAgentSlot(agent, index, patch, note, now, state);
+  const Json skip = jobject({
+      {"created_at", jstring(now)},
+      {"status", jstring("skipped")},
+      {"patch", jnull()},
+      {"json_patch_sha256", jnull()},
+      {"ledger_path", jnull()},
+      {"sequence", jnull()},
+      {"note", jstring("skipped after firm land by " + agent)},
+  });
+  auto markSkipped = [&](const AgentCell& cell) {
+    AgentCell c = cell;
+    c.cellAccepted = skip;
+    return c;
+  };
+  for (const auto& [name, cell] : before) {
+    if (name != agent) out = replaceAgent(index, name, markSkipped, out);
+  }
+  return out;
+}
+
+std::pair<State, bool> advanceWhenReady(const State& state) {
+  const std::int64_t k = state.stateCursorSlot;
+  const Slot* cursor = findSlotPtr(k, state);
+  if (!cursor || !slotReady(*cursor)) return {state, false};
+  if (k > static_cast<std::int64_t>(state.stateSlots.size())) return {state, false};
+  State out = state;
+  out.stateCursorSlot = k + 1;
+  for (auto& slot : out.stateSlots) {
+    if (slot.slotIndex == k) slot.slotStatus = "complete";
+  }
+  return {applyThreeStageCadence(out), true};
+}
+
+std::vector<std::string> collisionSummary(const State& state) {
+  std::vector<std::string> lines;
+  for (const auto& slot : state.stateSlots) {
+    for (const auto& [path, names] : detectPathCollisions(slot)) {
+      lines.push_back("slot " + std::to_string(slot.slotIndex) + ": " + path + " -> " + frobbits::joinWith(", ", names));
+    }
+  }
+  return lines;
+}
+
+std::string renderStateStatus(const State& state) {
+  std::string out = renderStatus(true, state);
+  out += '\n';
+  if (const Slot* cursor = findSlotPtr(state.stateCursorSlot, state)) {
+    std::vector<std::string> names;
+    for (const auto& entry : cursor->slotAgents) names.push_back(entry.first);
+    out += "cadence: n=" + std::to_string(cursor->slotIndex) + " objective=" + cursor->slotObjective +
+           "; agents=" + frobbits::joinWith(",", names);
+  } else {
+    out += "cadence: cursor slot missing";
+  }
+  out += '\n';
+  const std::vector<std::string> collisions = collisionSummary(state);
+  if (collisions.empty()) {
+    out += "path-collisions: none";
+  } else {
+    out += "path-collisions:\n";
+    for (const auto& line : collisions) out += "  " + line + "\n";
+  }
+  out += '\n';
+  return out;
+}
+
+std::vector<PathCollision> collisionsAtCursor(const State& state) {
+  const Slot* cursor = findSlotPtr(state.stateCursorSlot, state);
+  return cursor ? detectPathCollisions(*cursor) : std::vector<PathCollision>{};
+}
+
+std::string renderCadencePacket(const State& state, const std::string& agent) {
+  const std::int64_t n = state.stateCursorSlot;
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+  // A number past the largest integer names no slot.
+  const Slot* next = n < kLargest ? findSlotPtr(n + 1, state) : nullptr;
+  const Slot* afterNext = n < kLargest - 1 ? findSlotPtr(n + 2, state) : nullptr;
+  const Slot* cursor = findSlotPtr(n, state);
+  std::vector<std::string> lines = {
+      "=== accelerator cadence packet ===",
+      "format: QX_FORK_ACCELERATOR_V1",
+      "name: " + state.stateName,
+      std::string("mode: ") + (state.stateAgents.size() > 1 ? "multi-agent" : "single-agent"),
+      "agents: " + frobbits::joinWith(", ", state.stateAgents),
+      "global-objective: " + state.stateGlobalObjective,
+  };
+  const std::string number = std::to_string(n);
+  if (!cursor) {
+    lines.push_back("cursor-slot: " + number + " (missing)");
+  } else {
+    const AgentCell* cell = nullptr;
+    std::vector<std::string> tracks;
+    for (const auto& [name, c] : cursor->slotAgents) {
+      tracks.push_back(name);
+      if (!cell && name == agent) cell = &c;
+    }
+    if (!cell) {
+      lines.push_back("cursor-slot: " + number);
+      lines.push_back("agent: " + agent + " (not on this slot track)");
+      lines.push_back("slot-objective: " + cursor->slotObjective);
+      lines.push_back("tracks: " + frobbits::joinWith(", ", tracks));
+    } else {
+      lines.push_back("cursor-slot: " + number + " (n)");
+      lines.push_back("agent: " + agent);
+      lines.push_back("slot-objective (n): " + cursor->slotObjective);
+      lines.push_back("responsibility: " + cell->cellResponsibility);
+      lines.push_back("owned-paths: " + frobbits::joinWith(", ", cell->cellOwnedPaths));
+      lines.push_back("patch-goal: " + cell->cellPatchGoal);
+      lines.push_back("plan (n+1): " + cell->cellPlan);
+      lines.push_back("lookahead (n+2): " + cell->cellLookahead);
+      lines.push_back("attempts: " + std::to_string(cell->cellAttempts.size()));
+      lines.push_back("accepted: " + acceptedStatus(*cell));
+    }
+  }
+  lines.push_back("next-slot-objective (n+1 source): " + (next ? next->slotObjective : std::string("(none)")));
+  lines.push_back("lookahead-slot-objective (n+2 source): " +
+                  (afterNext ? afterNext->slotObjective : std::string("(none)")));
+  const std::vector<PathCollision> collisions = cursor ? detectPathCollisions(*cursor) : std::vector<PathCollision>{};
+  if (collisions.empty()) {
+    lines.push_back("path-collisions-at-cursor: none");
+  } else {
+    lines.push_back("path-collisions-at-cursor:");
+    for (const auto& [path, names] : collisions) lines.push_back("  " + path + " -> " + frobbits::joinWith(", ", names));
+  }
+  lines.push_back("Only act on owned_paths. Coordinate collisions before land.");
+  lines.push_back("=== end cadence packet ===");
+  return corvane::joinLines(lines);
 }
 
 }  // namespace accelerator

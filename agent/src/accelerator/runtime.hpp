@@ -9,6 +9,7 @@
 
 #include "accelerator/pallex_plan.hpp"
 #include "accelerator/state.hpp"
+#include "accelerator/status.hpp"
 
 namespace accelerator {
 
@@ -32,5 +33,21 @@ State acceptAgentSlot(const std::string& agent, std::int64_t slot, const std::st
 State recordFailedAttempt(const std::string& agent, std::int64_t slot, const std::string& status,
                           const std::string& patch, const std::string& error, const std::string& stamp,
                           const State& state);
+
+// A firm's landing: the lander's track accepted in every slot of the index, every other
+// track the first such slot held before marked skipped.
+State acceptFirmSlotLand(const std::string& agent, std::int64_t index, const std::string& patch,
+                         const std::string& note, const std::string& now, const State& state);
+// Once every track of the cursor slot is settled: that slot "complete", the cursor one on,
+// the cadence rewritten. The flag says whether the cursor moved.
+std::pair<State, bool> advanceWhenReady(const State& state);
+// "slot <i>: <path> -> <a>, <b>" for every collision of every slot.
+std::vector<std::string> collisionSummary(const State& state);
+// The status of all slots, the cadence line of the cursor slot and the collision block.
+std::string renderStateStatus(const State& state);
+// The block that closes a working agent's stage prompt: where the accelerator stands and
+// what the agent's own track in the cursor slot asks of it.
+std::string renderCadencePacket(const State& state, const std::string& agent);
+std::vector<PathCollision> collisionsAtCursor(const State& state);
 
 }  // namespace accelerator
