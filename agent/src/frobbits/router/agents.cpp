@@ -2,6 +2,7 @@
 #include <array>
 
 #include "frobbits/agent_compile.hpp"
+#include "frobbits/drills/assess.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/routes/quarn.hpp"
 #include "frobbits/router/services.hpp"
@@ -35,7 +36,7 @@ std::string agentDelete(const Args&) { return unavailable("agent-delete"); }
 std::string agentTraitsSet(const Args&) { return unavailable("agent-traits-set"); }
 std::string agents(const Args&) { return unavailable("agents"); }
 std::string arenasText(const Args&) { return unavailable("arenas"); }
-std::string assessDrill(const Args&) { return unavailable("assess-drill"); }
+std::string assessDrill(const Args& args) { return drills::assessDrill(args.at(0)); }
 
 constexpr std::array rows = {
     Row{"agent-compile-run", oneOf(1, 4),
