@@ -30,12 +30,6 @@ void writeWhole(const std::string& path, std::string_view text) {
   if (auto written = files::writeFileAtomic(path, text); !written) throw std::runtime_error(written.error());
 }
 
-// A program file named "x.exe" is "x" here; either name is found.
-std::string programFile(const std::string& path) {
-  if (files::isFile(path) || !files::isFile(path + ".exe")) return path;
-  return path + ".exe";
-}
-
 // Runs `prepare`, turning whatever it throws into its failure text.
 template <class T, class F>
 corvane::Result<T> prepared(F prepare) {
@@ -184,7 +178,7 @@ DrillFixture materializeDrillFixture(const std::string& base, const std::string&
   makeDirectory(paths::join(root, "c.wemble"));
   writeWhole(refreshFile, "wemble c\n");
   writeWhole(paths::join(workspace, "f.quessels"), authorityText(paths::join(machine, "machine.quessels")));
-  generateFixtureLifecycle(programFile(joinAll(machine, {"wembles-and-quessels.skein", "bin", "wemble-runtime"})),
+  generateFixtureLifecycle(files::programFile(joinAll(machine, {"wembles-and-quessels.skein", "bin", "wemble-runtime"})),
                            refreshFile, workspace);
   return DrillFixture{root, paths::join(workspace, "f.quessels"), "f", repository, paths::join(machine, "veyrin.config")};
 }

@@ -84,6 +84,11 @@ bool isDirectory(const fs::path& path) {
   return fs::is_directory(path, ec);
 }
 
+std::string programFile(const std::string& path) {
+  if (isFile(path) || !isFile(path + ".exe")) return path;
+  return path + ".exe";
+}
+
 Result<std::string> readFile(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(errnoText("cannot read", path));

@@ -27,6 +27,10 @@ Result<std::string> readText(const fs::path& path);
 std::vector<std::string> splitLines(std::string_view text);
 Result<std::vector<std::string>> readLines(const fs::path& path);
 
+// The file of a program named "x.exe" where the system was first described: "x" when that is a
+// file or when "x.exe" is not, else "x.exe" (a stand-in may carry either name).
+std::string programFile(const std::string& path);
+
 // Creates the folder and its parents.
 Result<void> ensureDirectory(const fs::path& dir);
 
