@@ -149,6 +149,11 @@ Result<bool> regularFileOrMissing(const fs::path& path) {
   return true;
 }
 
+std::string programFile(const std::string& path) {
+  if (isFile(path) || !isFile(path + ".exe")) return path;
+  return path + ".exe";
+}
+
 Result<std::string> readFile(const fs::path& path) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused just below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -44,6 +44,18 @@ std::vector<FrobbitOperator> lockedProfiles(
   return result;
 }
 
+// What stands in "agents.tsv" once it is seeded, from the store's text as read under its lock,
+// and whether that must be written: the stored profiles; with none, those of the legacy file
+// when the store is missing; else the seed agents.
+std::pair<std::vector<FrobbitOperator>, bool> standingProfiles(bool exists, std::string_view text,
+                                                               const std::string& legacyPath) {
+  std::vector<FrobbitOperator> found =
+      exists ? parseOperatorProfilesText(text)
+             : (corvane::files::isFile(legacyPath) ? readProfilesAt(legacyPath) : std::vector<FrobbitOperator>{});
+  if (!found.empty()) return std::pair{found, !exists};
+  return std::pair{seedAgents(), true};
+}
+
 // The seeding step: the profiles that stand in "agents.tsv" afterwards. An existing store with
 // profiles is only read; everything else happens under the store's lock, so concurrent
 // commands write the seed agents (or migrate) once.
@@ -59,11 +71,7 @@ corvane::Result<std::vector<FrobbitOperator>> seededProfiles() {
   auto legacy = legacyOperatorProfilesPath();
   if (!legacy) return corvane::fail(legacy.error());
   return lockedProfiles(path.value(), [&](bool exists, std::string_view text) {
-    std::vector<FrobbitOperator> found =
-        exists ? parseOperatorProfilesText(text)
-               : (corvane::files::isFile(legacy.value()) ? readProfilesAt(legacy.value()) : std::vector<FrobbitOperator>{});
-    if (!found.empty()) return std::pair{found, !exists};
-    return std::pair{seedAgents(), true};
+    return standingProfiles(exists, text, legacy.value());
   });
 }
 
@@ -172,6 +180,21 @@ corvane::Result<void> seedOperatorProfilesFromCatalog() {
 }
 
 corvane::Result<std::vector<FrobbitOperator>> agentsIO() { return seededProfiles(); }
+
+corvane::Result<void> changeOperatorProfiles(
+    const std::function<corvane::Result<bool>(std::vector<FrobbitOperator>&)>& change) {
+  auto path = operatorProfilesPath();
+  if (!path) return corvane::fail(path.error());
+  auto legacy = legacyOperatorProfilesPath();
+  if (!legacy) return corvane::fail(legacy.error());
+  return corvane::files::lockedUpdate(path.value(), [&](std::string& contents) -> corvane::Result<void> {
+    auto [profiles, seeded] = standingProfiles(corvane::files::pathExists(path.value()), contents, legacy.value());
+    auto changed = change(profiles);
+    if (!changed) return corvane::fail(changed.error());
+    if (seeded || changed.value()) contents = renderOperatorProfilesText(profiles);
+    return corvane::success();
+  });
+}
 
 corvane::Result<FrobbitOperator> agentByNameIO(std::string_view name) {
   auto profiles = seededProfiles();

@@ -52,6 +52,10 @@ enum class Access {
   OwnerOnly,
 };
 
+// The file of a program named "x.exe" where the system was first described: "x" when that is a
+// file or when "x.exe" is not, else "x.exe" (a stand-in may carry either name).
+std::string programFile(const std::string& path);
+
 // Creates the folder and its parents.
 Result<void> ensureDirectory(const fs::path& dir, Access access = Access::Default);
 
