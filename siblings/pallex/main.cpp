@@ -1,5 +1,6 @@
-// Stand-in for Pallex, the planning service. A queued reply wins over everything. Otherwise it
-// takes the job vectors the agent sends:
+// Stand-in for Pallex, the planning service. A reply rule that matches the job's verb, profile
+// and payload answers first, then a queued reply. Otherwise it takes the job vectors the agent
+// sends:
 //   submit-job | deep-submit-job   <route> <profile> <contract> <budget> <charge> <payload>
 //   deep-submit-job-config <ring-depth> <route> <profile> <contract> <budget> <charge> <payload>
 // with the route "mirelant-chat/1", a decimal budget of at least 1 and a decimal ring depth (a
@@ -54,10 +55,12 @@ int main(int argc, char** argv) {
   return corvane::runProgram("pallex", argc, argv, [](const std::vector<std::string>& args) -> int {
     namespace standin = corvane::standin;
     standin::recordCall("pallex", args);
-    if (auto queued = standin::nextReply("pallex")) return standin::emit(*queued);
     const bool config = !args.empty() && args[0] == "deep-submit-job-config";
     const bool plain = !args.empty() && (args[0] == "submit-job" || args[0] == "deep-submit-job");
     const std::size_t at = config ? 2 : 1;  // index of the route
+    if (args.size() > at + 1)
+      if (auto rule = standin::ruleReply("pallex", args[0], args[at + 1], args.back())) return standin::emit(*rule);
+    if (auto queued = standin::nextReply("pallex")) return standin::emit(*queued);
     const bool ok = (plain && args.size() == 7) ||
                     (config && args.size() == 8 && decimal(args[1], true));
     if (!ok || args[at] != "mirelant-chat/1" || !budgetOk(args[at + 3])) {

@@ -23,7 +23,7 @@ class AssessDrill : public ::testing::Test {
   }
   RunResult assess(const std::string& id) const { return world_.run("frobbits", {"assess-drill", id}); }
   std::string ledger(const std::string& name) const { return world_.read(".frobbits-evaluation/" + name); }
-  std::vector<std::string> pallexCalls() const { return callsOf(world_, "pallex"); }
+  std::vector<std::string> pallexCalls() const { return world_.callsOf("pallex"); }
   World world_;
 };
 

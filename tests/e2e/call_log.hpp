@@ -26,12 +26,4 @@ inline std::vector<std::string> tabFields(std::string_view line) {
   return out;
 }
 
-// The vectors one program received, without the program's name.
-inline std::vector<std::string> callsOf(const World& world, const std::string& program) {
-  std::vector<std::string> out;
-  for (const auto& c : world.calls())
-    if (c.starts_with(program + "\t")) out.push_back(c.substr(program.size() + 1));
-  return out;
-}
-
 }  // namespace corvane::e2e

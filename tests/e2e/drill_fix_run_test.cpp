@@ -92,7 +92,7 @@ TEST_F(DrillFixRun, TheAssignedOperatorRepairsTheFixture) {
 
   const std::string root = fixtureRoot("drill-hs-101").string();
   bool sawBuild = false;
-  for (const auto& call : callsOf(world_, "veyrin")) {
+  for (const auto& call : world_.callsOf("veyrin")) {
     if (call.find("vaziroz") == std::string::npos) continue;
     sawBuild = true;
     EXPECT_NE(call.find("--agent\twrench"), std::string::npos) << call;
@@ -119,7 +119,7 @@ TEST_F(DrillFixRun, AStageWithoutARowRunsAsTheDrillOperator) {
               frobbits::fixtureSource(frobbits::drills::compileDrills().at(14).drillBrokenCode));
     world_.write(challenge("drill-hs-401").lexically_relative(world_.root()).string(), "changed\n");
   }
-  EXPECT_TRUE(callsOf(world_, "veyrin").empty());
+  EXPECT_TRUE(world_.callsOf("veyrin").empty());
   EXPECT_TRUE(row("drill-compile-stage-004").empty());
   EXPECT_NE(ledger("evaluations.log").find("workboard-job: drill-compile-stage-004\noperator: wemble\n"), std::string::npos);
 }
@@ -132,7 +132,7 @@ TEST_F(DrillFixRun, AFailedFixtureBuildEndsTheCommand) {
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("fixture setup failed with exit 2\nhalf built\n\nno space\n"), std::string::npos) << r.err;
   EXPECT_FALSE(world_.pathExists(".frobbits-evaluation/evaluations.log"));
-  EXPECT_TRUE(callsOf(world_, "pallex").empty());
+  EXPECT_TRUE(world_.callsOf("pallex").empty());
 }
 
 TEST_F(DrillFixRun, RefusalsBuildNoFixture) {
@@ -179,7 +179,7 @@ TEST_F(DrillFixRun, AStudyRunWithoutItsFixtureFailsAsAReport) {
   EXPECT_EQ(report.grRepairCount, 0);
   EXPECT_EQ(report.grTranscript.rfind("fixture unavailable: cannot start ", 0), 0u) << report.grTranscript;
   EXPECT_TRUE(fs::exists(world_.home() / ".frobbits-evaluation/fixtures/runs/drill-fix--911380195/drill-hs-102"));
-  EXPECT_TRUE(callsOf(world_, "pallex").empty());
+  EXPECT_TRUE(world_.callsOf("pallex").empty());
 }
 
 TEST(DrillFixTarget, FixtureFields) {

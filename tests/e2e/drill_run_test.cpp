@@ -31,7 +31,7 @@ class DrillRun : public ::testing::Test {
       if (line.starts_with(jobId + "\t")) return tabFields(line);
     return {};
   }
-  std::vector<std::string> pallexCalls() const { return callsOf(world_, "pallex"); }
+  std::vector<std::string> pallexCalls() const { return world_.callsOf("pallex"); }
   static std::string between(const std::string& text, const std::string& from, const std::string& to) {
     const auto a = text.find(from);
     if (a == std::string::npos) return "";

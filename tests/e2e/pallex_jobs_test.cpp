@@ -17,7 +17,7 @@ class PallexJobs : public ::testing::Test {
     world_.mapProgram("pallex", (world_.standins() / "pallex").string());
     in_.emplace(world_);
   }
-  std::vector<std::string> pallexCalls() const { return callsOf(world_, "pallex"); }
+  std::vector<std::string> pallexCalls() const { return world_.callsOf("pallex"); }
   World world_;
   std::optional<InWorld> in_;
 };

@@ -37,14 +37,30 @@ fs::path parentOrDot(const fs::path& path) {
   return parent.empty() ? fs::path(".") : parent;
 }
 
+std::string notRegularText(const fs::path& path) { return path.string() + ": not a regular file"; }
+
+// A rename or a link is durable only once the folder that holds the entry is on disk.
+Result<void> syncFolderOf(const fs::path& path) {
+  const fs::path dir = parentOrDot(path);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(errnoText("cannot open folder", dir));
+  const bool synced = ::fsync(fd) == 0;
+  const auto message = synced ? std::string() : errnoText("cannot flush folder", dir);
+  ::close(fd);
+  if (!synced) return fail(message);
+  return success();
+}
+
 // Writes `contents` to a fresh, flushed temporary file beside `path` and returns its name.
-Result<std::string> writeTemporaryBeside(const fs::path& path, std::string_view contents) {
+Result<std::string> writeTemporaryBeside(const fs::path& path, std::string_view contents,
+                                         Access access = Access::Default) {
   const fs::path dir = parentOrDot(path);
   std::string tmpl = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return fail(errnoText("cannot create a temporary file for", path));
   struct stat st{};
-  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (access == Access::OwnerOnly) ::fchmod(fd, 0600);
+  else if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
   else ::fchmod(fd, 0644 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
   auto written = writeAll(fd, contents, tmpl);
   if (written && ::fsync(fd) != 0) written = fail(errnoText("cannot flush", tmpl));
@@ -58,15 +74,54 @@ Result<std::string> writeTemporaryBeside(const fs::path& path, std::string_view 
 
 // Writes `contents` to a fresh temporary file beside `path` and renames it over `path`.
 // The caller holds the lock.
-Result<void> replaceUnlocked(const fs::path& path, std::string_view contents) {
-  auto tmp = writeTemporaryBeside(path, contents);
+Result<void> replaceUnlocked(const fs::path& path, std::string_view contents, Access access = Access::Default) {
+  auto tmp = writeTemporaryBeside(path, contents, access);
   if (!tmp) return fail(tmp.error());
   if (::rename(tmp->c_str(), path.c_str()) != 0) {
     const auto message = errnoText("cannot replace", path);
     ::unlink(tmp->c_str());
     return fail(message);
   }
-  return success();
+  return syncFolderOf(path);
+}
+
+// Appends `data` to the end of the open file and flushes it; a part written is taken back.
+Result<void> appendAndSync(int fd, off_t size, std::string_view data, const fs::path& path) {
+  auto written = writeAll(fd, data, path);
+  if (written && ::fsync(fd) != 0) written = fail(errnoText("cannot flush", path));
+  // A row written only in part would leave the ledger with a broken last line: take it back.
+  if (!written && size >= 0) {
+    const int undone = ::ftruncate(fd, size);
+    (void)undone;  // the write's own failure is the one to report
+  }
+  return written;
+}
+
+// Refuses an open descriptor that is not a regular file (and closes it).
+Result<int> regularDescriptor(int fd, const fs::path& path) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(notRegularText(path));
+  }
+  return fd;
+}
+
+// Opens `path` for appending (created when missing); anything but a regular file is refused.
+// `created` tells whether this open made the file.
+Result<int> openForAppend(const fs::path& path, bool* created = nullptr) {
+  // O_EXCL tells whether this append is the one that creates the file; O_NONBLOCK keeps a FIFO
+  // from holding the command until it is refused.
+  bool made = true;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    made = false;
+    fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+  }
+  if (fd < 0 && errno == EISDIR) return fail(notRegularText(path));
+  if (fd < 0) return fail(errnoText("cannot open", path));
+  if (created) *created = made;
+  return regularDescriptor(fd, path);
 }
 
 }  // namespace
@@ -84,12 +139,32 @@ bool isDirectory(const fs::path& path) {
   return fs::is_directory(path, ec);
 }
 
+Result<bool> regularFileOrMissing(const fs::path& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return fail(errnoText("cannot read", path));
+  }
+  if (!S_ISREG(st.st_mode)) return fail(notRegularText(path));
+  return true;
+}
+
+std::string programFile(const std::string& path) {
+  if (isFile(path) || !isFile(path + ".exe")) return path;
+  return path + ".exe";
+}
+
 Result<std::string> readFile(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused just below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(errnoText("cannot read", path));
   std::string out;
   struct stat st{};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(notRegularText(path));
+  }
+  if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -106,11 +181,8 @@ Result<std::string> readFile(const fs::path& path) {
   return out;
 }
 
-Result<std::string> readText(const fs::path& path) {
-  auto raw = readFile(path);
-  if (!raw) return raw;
-  std::string& s = raw.value();
-  if (s.find('\r') == std::string::npos) return raw;
+std::string crlfToLf(std::string s) {
+  if (s.find('\r') == std::string::npos) return s;
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -118,6 +190,12 @@ Result<std::string> readText(const fs::path& path) {
     out += s[i];
   }
   return out;
+}
+
+Result<std::string> readText(const fs::path& path) {
+  auto raw = readFile(path);
+  if (!raw) return raw;
+  return crlfToLf(std::move(raw.value()));
 }
 
 std::vector<std::string> splitLines(std::string_view text) {
@@ -140,8 +218,20 @@ Result<std::vector<std::string>> readLines(const fs::path& path) {
   return splitLines(raw.value());
 }
 
-Result<void> ensureDirectory(const fs::path& dir) {
+Result<void> ensureDirectory(const fs::path& dir, Access access) {
   if (dir.empty()) return success();
+  if (access == Access::OwnerOnly) {
+    // Each missing folder is made 0700 itself; folders that exist keep their mode.
+    fs::path built;
+    for (const auto& part : dir) {
+      built /= part;
+      if (isDirectory(built)) continue;
+      if (::mkdir(built.c_str(), 0700) == 0) continue;
+      if (errno == EEXIST && !isDirectory(built)) errno = ENOTDIR;
+      if (errno != EEXIST) return fail(errnoText("cannot create folder", built));
+    }
+    return success();
+  }
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec && !isDirectory(dir)) return fail("cannot create folder " + dir.string() + ": " + ec.message());
@@ -171,10 +261,10 @@ FileLock::~FileLock() {
   }
 }
 
-Result<void> writeFileAtomic(const fs::path& path, std::string_view contents) {
+Result<void> writeFileAtomic(const fs::path& path, std::string_view contents, Access access) {
   auto lock = FileLock::acquire(path);
   if (!lock) return fail(lock.error());
-  return replaceUnlocked(path, contents);
+  return replaceUnlocked(path, contents, access);
 }
 
 Result<bool> createFileAtomic(const fs::path& path, std::string_view contents) {
@@ -184,7 +274,10 @@ Result<bool> createFileAtomic(const fs::path& path, std::string_view contents) {
   const int rc = ::link(tmp->c_str(), path.c_str());
   const int linkErrno = errno;
   ::unlink(tmp->c_str());
-  if (rc == 0) return true;
+  if (rc == 0) {
+    if (auto synced = syncFolderOf(path); !synced) return fail(synced.error());
+    return true;
+  }
   if (linkErrno == EEXIST && isFile(path)) return false;
   errno = linkErrno;
   return fail(errnoText("cannot create", path));
@@ -193,26 +286,56 @@ Result<bool> createFileAtomic(const fs::path& path, std::string_view contents) {
 Result<void> lockedUpdate(const fs::path& path, const std::function<Result<void>(std::string&)>& change) {
   auto lock = FileLock::acquire(path);
   if (!lock) return fail(lock.error());
+  auto exists = regularFileOrMissing(path);
+  if (!exists) return fail(exists.error());
   std::string contents;
-  if (pathExists(path)) {
+  if (exists.value()) {
     auto current = readFile(path);
     if (!current) return fail(current.error());
     contents = std::move(current.value());
   }
   const std::string before = contents;
   if (auto changed = change(contents); !changed) return changed;
-  if (contents == before && pathExists(path)) return success();
+  if (contents == before && exists.value()) return success();
   return replaceUnlocked(path, contents);
 }
 
-Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew) {
+Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew,
+                          HeaderRule rule) {
   auto lock = FileLock::acquire(path);
   if (!lock) return fail(lock.error());
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(errnoText("cannot open", path));
+  return appendHoldingLock(lock.value(), path, row, headerWhenNew, rule);
+}
+
+Result<bool> lockedAppendIf(const fs::path& path, const std::function<bool(std::string_view contents)>& decide,
+                            std::string_view row, std::string_view headerWhenNew) {
+  auto lock = FileLock::acquire(path);
+  if (!lock) return fail(lock.error());
+  auto exists = regularFileOrMissing(path);
+  if (!exists) return fail(exists.error());
+  std::string contents;
+  if (exists.value()) {
+    auto current = readFile(path);
+    if (!current) return fail(current.error());
+    contents = std::move(current.value());
+  }
+  if (!decide(contents)) return false;
+  if (auto appended = appendHoldingLock(lock.value(), path, row, headerWhenNew); !appended)
+    return fail(appended.error());
+  return true;
+}
+
+Result<void> appendHoldingLock(const FileLock&, const fs::path& path, std::string_view row,
+                               std::string_view headerWhenNew, HeaderRule rule) {
+  if (auto made = ensureDirectory(path.parent_path()); !made) return fail(made.error());
+  bool created = false;
+  auto opened = openForAppend(path, &created);
+  if (!opened) return fail(opened.error());
+  const int fd = opened.value();
   std::string data;
   const off_t size = ::lseek(fd, 0, SEEK_END);
-  if (size == 0) {
+  const bool headed = rule == HeaderRule::OnCreate ? created : size == 0;
+  if (headed) {
     data += headerWhenNew;
     if (!data.empty() && data.back() != '\n') data += '\n';
   } else if (size > 0) {
@@ -221,14 +344,49 @@ Result<void> lockedAppend(const fs::path& path, std::string_view row, std::strin
   }
   data += row;
   if (data.empty() || data.back() != '\n') data += '\n';
-  auto written = writeAll(fd, data, path);
-  // A row written only in part would leave the ledger with a broken last line: take it back.
-  if (!written && size >= 0) {
-    const int undone = ::ftruncate(fd, size);
-    (void)undone;  // the write's own failure is the one to report
-  }
+  // Flushed before the caller releases the lock: a row reported written survives a power loss.
+  auto written = appendAndSync(fd, size, data, path);
   ::close(fd);
   return written;
+}
+
+Result<void> keepDroppedLines(const fs::path& store, const std::vector<std::string_view>& lines) {
+  if (lines.empty()) return success();
+  const fs::path kept = store.string() + ".dropped";
+  auto opened = openForAppend(kept);
+  if (!opened) return fail(opened.error());
+  const int fd = opened.value();
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  std::string data;
+  if (size > 0) {
+    char last = '\n';
+    if (::pread(fd, &last, 1, size - 1) == 1 && last != '\n') data += '\n';
+  }
+  for (const std::string_view line : lines) {
+    data += line;
+    data += '\n';
+  }
+  auto written = appendAndSync(fd, size, data, kept);
+  ::close(fd);
+  if (!written) return fail(written.error());
+  const std::string warning = "warning: " + store.string() + ": " + std::to_string(lines.size()) +
+                              " unreadable line(s) moved to " + kept.string() + "\n";
+  const ssize_t shown = ::write(STDERR_FILENO, warning.data(), warning.size());
+  (void)shown;  // a closed standard error does not undo the keeping
+  return success();
+}
+
+std::vector<std::string_view> nonBlankLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    if (line.find_first_not_of(" \t\r\f\v") != std::string_view::npos) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
 }
 
 fs::path tempDirectory() {

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace corvane::files {
@@ -35,6 +36,40 @@ TEST_F(FilesTest, ReadTextAcceptsCrlfAndSplitsLines) {
   EXPECT_NE(missing.error().find("missing.txt"), std::string::npos);
 }
 
+mode_t modeOf(const fs::path& p) {
+  struct stat st{};
+  return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 07777;
+}
+
+TEST_F(FilesTest, OwnerOnlyWritesSecretsThatOthersCannotRead) {
+  const mode_t saved = ::umask(0);  // the widest umask shows what each mode grants by itself
+  // New folders 0700 each; the default mode keeps its 0777.
+  ASSERT_TRUE(ensureDirectory(dir_ / "a" / "b", Access::OwnerOnly));
+  EXPECT_EQ(modeOf(dir_ / "a"), 0700u);
+  EXPECT_EQ(modeOf(dir_ / "a" / "b"), 0700u);
+  ASSERT_TRUE(ensureDirectory(dir_ / "open"));
+  EXPECT_EQ(modeOf(dir_ / "open"), 0777u);
+  // A folder that exists keeps its mode.
+  ASSERT_TRUE(ensureDirectory(dir_ / "open" / "c", Access::OwnerOnly));
+  EXPECT_EQ(modeOf(dir_ / "open"), 0777u);
+  // Files 0600, also over a file that was 0644; the default keeps the old file's mode.
+  const fs::path key = dir_ / "a" / "k.key";
+  ASSERT_TRUE(writeFileAtomic(key, "one\n"));
+  EXPECT_EQ(modeOf(key), 0644u);
+  ASSERT_TRUE(writeFileAtomic(key, "two\n", Access::OwnerOnly));
+  EXPECT_EQ(modeOf(key), 0600u);
+  EXPECT_EQ(readFile(key).value(), "two\n");
+  ASSERT_TRUE(writeFileAtomic(dir_ / "new.key", "x", Access::OwnerOnly));
+  EXPECT_EQ(modeOf(dir_ / "new.key"), 0600u);
+  ::umask(saved);
+  // A file where a folder must be is a failure that names the path and the reason.
+  ASSERT_TRUE(writeFileAtomic(dir_ / "plain", "x"));
+  const auto blocked = ensureDirectory(dir_ / "plain" / "inner", Access::OwnerOnly);
+  ASSERT_FALSE(blocked.ok());
+  EXPECT_NE(blocked.error().find((dir_ / "plain").string()), std::string::npos) << blocked.error();
+  EXPECT_NE(blocked.error().find("Not a directory"), std::string::npos) << blocked.error();
+}
+
 TEST_F(FilesTest, AppendAddsMissingLineEndAndHeader) {
   const fs::path ledger = dir_ / "sub" / "ledger.tsv";
   ASSERT_TRUE(lockedAppend(ledger, "r1", "h1\th2"));
@@ -43,6 +78,44 @@ TEST_F(FilesTest, AppendAddsMissingLineEndAndHeader) {
   ASSERT_TRUE(writeFileAtomic(ledger, "h\nlast-without-end"));
   ASSERT_TRUE(lockedAppend(ledger, "next"));
   EXPECT_EQ(readFile(ledger).value(), "h\nlast-without-end\nnext\n");
+}
+
+// The header rules against the states a ledger can be in before an append.
+TEST_F(FilesTest, AppendHeaderRules) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // nothing: no file
+    HeaderRule rule;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"missing, either rule", std::nullopt, HeaderRule::OnCreate, "h\nr\n"},
+      {"missing", std::nullopt, HeaderRule::MissingOrEmpty, "h\nr\n"},
+      {"empty, header only when created", "", HeaderRule::OnCreate, "r\n"},
+      {"empty, header when empty", "", HeaderRule::MissingOrEmpty, "h\nr\n"},
+      {"last line without its end", "h\nold", HeaderRule::OnCreate, "h\nold\nr\n"},
+      {"whole lines", "h\nold\n", HeaderRule::OnCreate, "h\nold\nr\n"},
+  };
+  for (const auto& c : cases) {
+    const fs::path ledger = dir_ / "rules" / "ledger.tsv";
+    fs::remove_all(ledger.parent_path());
+    if (c.before) {
+      fs::create_directories(ledger.parent_path());
+      ASSERT_TRUE(writeFileAtomic(ledger, *c.before));
+    }
+    ASSERT_TRUE(lockedAppend(ledger, "r", "h", c.rule)) << c.name;
+    EXPECT_EQ(readFile(ledger).value(), c.after) << c.name;
+  }
+}
+
+// A caller that holds the lock appends without waiting for it again.
+TEST_F(FilesTest, AppendHoldingTheLock) {
+  const fs::path ledger = dir_ / "held.tsv";
+  auto lock = FileLock::acquire(ledger);
+  ASSERT_TRUE(lock);
+  ASSERT_TRUE(appendHoldingLock(lock.value(), ledger, "a\nb\n", "h", HeaderRule::OnCreate));
+  ASSERT_TRUE(appendHoldingLock(lock.value(), ledger, "c", "h", HeaderRule::OnCreate));
+  EXPECT_EQ(readFile(ledger).value(), "h\na\nb\nc\n");
 }
 
 // A row that cannot be written whole (the file-size limit stands for a full disk) is taken
@@ -176,6 +249,108 @@ TEST_F(FilesTest, ConcurrentAppendsAndUpdatesLoseNothing) {
   for (const auto& l : readLines(store).value()) counts[l.substr(0, l.find('\t'))] = std::stoi(l.substr(l.find('\t') + 1));
   ASSERT_EQ(counts.size(), static_cast<std::size_t>(kProcs));
   for (const auto& [k, v] : counts) EXPECT_EQ(v, kRows) << k;
+}
+
+
+// A FIFO, a folder or a device where a store should be is refused at once with one message,
+// by every reader and writer of a store, and nothing is written in its place.
+TEST_F(FilesTest, AStoreThatIsNotARegularFileIsRefused) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  fs::create_directory(dir_ / "folder");
+  fs::create_symlink("/dev/zero", dir_ / "zero");
+  for (const char* name : {"fifo", "folder", "zero"}) {
+    const fs::path path = dir_ / name;
+    const std::string message = path.string() + ": not a regular file";
+    EXPECT_EQ(regularFileOrMissing(path).error(), message);
+    EXPECT_EQ(readFile(path).error(), message);
+    bool changed = false;
+    EXPECT_EQ(lockedUpdate(path, [&](std::string&) { changed = true; return success(); }).error(), message);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(lockedAppend(path, "row").error(), message);
+    EXPECT_EQ(lockedAppendIf(path, [](std::string_view) { return true; }, "row").error(), message);
+  }
+  EXPECT_TRUE(fs::is_fifo(dir_ / "fifo"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "zero"));
+  EXPECT_FALSE(regularFileOrMissing(dir_ / "missing").value());
+  ASSERT_TRUE(writeFileAtomic(dir_ / "plain", "x"));
+  EXPECT_TRUE(regularFileOrMissing(dir_ / "plain").value());
+}
+
+TEST_F(FilesTest, DroppedLinesAreAppendedAsReadAndNeverRewritten) {
+  const fs::path store = dir_ / "store.tsv";
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(keepDroppedLines(store, {"bad one\r", "\tbad two"}));
+  ASSERT_TRUE(keepDroppedLines(store, {}));
+  ASSERT_TRUE(keepDroppedLines(store, {"bad three"}));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(readFile(dir_ / "store.tsv.dropped").value(), "bad one\r\n\tbad two\nbad three\n");
+  EXPECT_EQ(err, "warning: " + store.string() + ": 2 unreadable line(s) moved to " + store.string() +
+                     ".dropped\nwarning: " + store.string() + ": 1 unreadable line(s) moved to " + store.string() +
+                     ".dropped\n");
+  EXPECT_FALSE(pathExists(store));
+  EXPECT_EQ(nonBlankLines("h\n\n  \r\nrow\r\nlast"), (std::vector<std::string_view>{"h", "row\r", "last"}));
+}
+
+// The check and the append are one step: concurrent writers of the same row add it once.
+TEST_F(FilesTest, ConditionalAppendsOfOneRowAddItOnce) {
+  const fs::path ledger = dir_ / "ledger.tsv";
+  constexpr int kWriters = 16;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const auto added = lockedAppendIf(
+          ledger, [](std::string_view contents) { return contents.find("\nthe-row\n") == std::string_view::npos; },
+          "the-row", "header");
+      ::_exit(added ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(readFile(ledger).value(), "header\nthe-row\n");
+  EXPECT_FALSE(lockedAppendIf(ledger, [](std::string_view) { return false; }, "other").value());
+}
+
+// A process killed at any point of a locked update leaves the old or the new file, whole: never
+// a truncated one. The children rewrite a small ledger in a loop and are killed at staggered
+// points; each time the file holds one complete version.
+TEST_F(FilesTest, KilledUpdatesLeaveTheLedgerWhole) {
+  const fs::path ledger = dir_ / "ledger.tsv";
+  const auto version = [](int n) {
+    std::string text = "header\n";
+    for (int r = 0; r < 200; ++r) text += "row-" + std::to_string(n) + "-" + std::to_string(r) + "\n";
+    return text;
+  };
+  ASSERT_TRUE(writeFileAtomic(ledger, version(0)));
+  for (int round = 0; round < 100; ++round) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int n = 1;; ++n) {
+        const auto updated = lockedUpdate(ledger, [&](std::string& contents) {
+          contents = version(n);
+          return success();
+        });
+        if (!updated) ::_exit(1);
+      }
+    }
+    // Staggered kill points: from before the first update to well into the loop.
+    for (int spin = 0; spin < round * 50; ++spin) ::sched_yield();
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string text = readFile(ledger).value();
+    ASSERT_TRUE(text.starts_with("header\n")) << round;
+    const auto first = text.find("row-") + 4;
+    const std::string n = text.substr(first, text.find('-', first) - first);
+    EXPECT_EQ(text, version(std::stoi(n))) << "round " << round;
+  }
 }
 
 }  // namespace

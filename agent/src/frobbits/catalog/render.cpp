@@ -1,5 +1,8 @@
 #include "frobbits/catalog/render.hpp"
 
+#include "frobbits/catalog.hpp"
+#include "frobbits/text.hpp"
+
 namespace frobbits::catalog {
 
 std::string helpText() {
@@ -24,6 +27,35 @@ std::string helpText() {
          "workboard jobs route through quarn; seed benchmarks route through pallex; run stack for role boundaries\n"
          "landed seed-level-2-soft results: frobbits leaderboard\n"
          "usage: frobbits [see --list]\n";
+}
+
+std::string vadireBountiesText() {
+  std::string text =
+      "vadire-bounties:\n"
+      "  accelerate-equipped vadires compete under a mirelant turn cap.\n"
+      "  plan: challenge-accelerate-run <bounty-id> <operator>\n"
+      "  implement: challenge-accelerate-implement <workflow-id-or-bounty-id> <manager> [<veyrin.config> <repo> "
+      "<positive-attempts>]\n"
+      "  planning creates one persisted workflow; implementation reuses it and advances verified stages.\n";
+  for (const auto& b : vadireBounties())
+    text += "  " + b.bountyId + ": " + b.bountyTitle + " turns<=" + std::to_string(b.bountyMaxMirelantTurns) +
+            " winner=" + std::to_string(b.bountyWinnerReward) + " runner-up=" + std::to_string(b.bountyRunnerUpReward) +
+            "\n";
+  return text;
+}
+
+std::string renderOperator(const FrobbitOperator& op) {
+  return "  " + op.operatorName + " (status: " + renderRank(op.operatorRank) + ")\n    wallet: " +
+         std::to_string(op.operatorWallet) + "\n    reliability: " + std::to_string(op.operatorReliability) +
+         "%\n    record: " + std::to_string(op.operatorCompleted) + " completed, " +
+         std::to_string(op.operatorFailed) + " failed\n    skills: " + commaList(op.operatorSkills) +
+         "\n    tools: " + commaList(op.operatorTools) + "\n    context: " + op.operatorContext + "\n";
+}
+
+std::string rosterText() {
+  std::string text = "seed-agents:\n";
+  for (const auto& op : seedAgents()) text += renderOperator(op) + "\n";
+  return text;
 }
 
 }  // namespace frobbits::catalog

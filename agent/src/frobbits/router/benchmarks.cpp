@@ -2,6 +2,7 @@
 #include <array>
 
 #include "frobbits/compile_target.hpp"
+#include "frobbits/docs/benchmarks.hpp"
 #include "frobbits/evidence/online.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/routes/quarn.hpp"
@@ -14,7 +15,7 @@ std::string cogWorkboardDispatch(const Args&) { return routes::cogWorkboardDispa
 
 namespace {
 
-std::string benchmarksText(const Args&) { return unavailable("benchmarks"); }
+std::string benchmarksText(const Args&) { return docs::benchmarksText(); }
 std::string bountyLeaderboard(const Args&) { return unavailable("bounty-leaderboard"); }
 std::string buyPowerup(const Args&) { return unavailable("buy-powerup"); }
 
@@ -49,9 +50,9 @@ std::string challengeAccelerateImplement(const Args& a) {
 }
 
 std::string challengeAccelerateRun(const Args&) { return unavailable("challenge-accelerate-run"); }
-std::string challengeRubricText(const Args&) { return unavailable("challenge-rubric"); }
-std::string challengesText(const Args&) { return unavailable("challenges"); }
-std::string codingChallengesText(const Args&) { return unavailable("coding-challenges"); }
+std::string challengeRubricText(const Args&) { return docs::challengeRubricText(); }
+std::string challengesText(const Args&) { return docs::challengesText(); }
+std::string codingChallengesText(const Args&) { return docs::codingChallengesText(); }
 std::string cogOnlineEvidenceSelfTest(const Args&) { return evidence::cogOnlineEvidenceSelfTest(); }
 
 constexpr std::array rows = {

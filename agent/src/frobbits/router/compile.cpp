@@ -3,6 +3,7 @@
 
 #include "frobbits/compile.hpp"
 #include "frobbits/compile_target.hpp"
+#include "frobbits/docs/benchmarks.hpp"
 #include "frobbits/drills/data.hpp"
 #include "frobbits/drills/fix.hpp"
 #include "frobbits/drills/run.hpp"
@@ -18,7 +19,7 @@ namespace {
 std::string compile(const Args& args) { return compileRoute(args); }
 std::string compileDrills(const Args&) { return compileDrillsText(); }
 std::string compileTarget(const Args& args) { return compileTargetCommand(args); }
-std::string compilerChallengesText(const Args&) { return unavailable("compiler-challenges"); }
+std::string compilerChallengesText(const Args&) { return docs::compilerChallengesText(); }
 std::string computeText(const Args&) { return unavailable("compute"); }
 std::string developmentContinue(const Args&) { return unavailable("development-continue"); }
 std::string developmentState(const Args&) { return unavailable("development-state"); }

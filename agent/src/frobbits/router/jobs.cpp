@@ -1,7 +1,8 @@
-// Router rows: jobs, memory, museum, notebook, powerups, rings, roster, the profile note and
-// the router prompt.
+// Router rows: jobs, bounties, memory, museum, notebook, powerups, rings, roster, the profile
+// note and the router prompt.
 #include <array>
 
+#include "frobbits/catalog/render.hpp"
 #include "frobbits/evidence/online.hpp"
 #include "frobbits/notes.hpp"
 #include "frobbits/powerup_inventory.hpp"
@@ -25,7 +26,7 @@ namespace {
 
 std::string memoryPack(const Args&) { return unavailable("memory-pack"); }
 std::string vadireText(const Args&) { return unavailable("vadire"); }
-std::string vadireBountiesText(const Args&) { return unavailable("vadire-bounties"); }
+std::string vadireBounties(const Args&) { return catalog::vadireBountiesText(); }
 std::string morphismsText(const Args&) { return unavailable("morphisms"); }
 std::string museum(const Args&) { return unavailable("museum"); }
 // One argument studies the exhibit alone; a second names the student.
@@ -48,7 +49,7 @@ constexpr std::array rows = {
     Row{"memory-pack", wholeList(), "", &memoryPack},
     Row{"memory-query", wholeList(), "", &memoryQuery},
     Row{"vadire", ignored(), "", &vadireText},
-    Row{"vadire-bounties", ignored(), "", &vadireBountiesText},
+    Row{"vadire-bounties", ignored(), "", &vadireBounties},
     Row{"morphisms", ignored(), "", &morphismsText},
     Row{"museum", ignored(), "", &museum},
     Row{"museum-study", oneOf(1, 2), "museum-study expects <exhibit-id> [student]", &museumStudy},
