@@ -19,14 +19,11 @@ const std::string kStamp = "2026-12-27T10:00:00Z";
 
 class HistoryLedgers : public ::testing::Test {
  protected:
-  void SetUp() override {
-    world.write("frobbit.config", "runtime=r\n");
-    corvane::clock::setFixedTime(corvane::clock::parseStamp(kStamp));
-  }
-  void TearDown() override { corvane::clock::setFixedTime(std::nullopt); }
+  void SetUp() override { world.write("frobbit.config", "runtime=r\n"); }
   fs::path root() const { return world.root() / ".frobbits-evaluation"; }
   std::string file(const char* name) const { return corvane::files::readFile(root() / name).valueOr("<missing>"); }
   ScratchWorld world;
+  frobbits::testing::FixedClock clock{kStamp};
 };
 
 TEST_F(HistoryLedgers, MissingLedgersReadEmpty) {
