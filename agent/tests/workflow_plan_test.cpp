@@ -11,6 +11,7 @@
 #include "frobbits/firms.hpp"
 #include "frobbits/workflow/store/current.hpp"
 #include "frobbits/workflow/store/history.hpp"
+#include "evaluation_root_test_base.hpp"
 #include "scratch_world.hpp"
 
 namespace frobbits::workflow {
@@ -25,11 +26,8 @@ const std::string kVerification = "Veyrin vaziroz succeeds after governed landin
 
 Firm ledgerAndSons() { return *lookupFirm("ledger-and-sons"); }
 
-class WorkflowPlanStore : public ::testing::Test {
+class WorkflowPlanStore : public frobbits::testing::EvaluationRootTest {
  protected:
-  void SetUp() override { world.write("frobbit.config", "runtime=r\n"); }
-  fs::path root() const { return world.root() / ".frobbits-evaluation"; }
-  ScratchWorld world;
   frobbits::testing::FixedClock clock{kStamp};
 };
 
