@@ -29,12 +29,22 @@ std::string renderRow(std::string_view operatorName, std::string_view powerupId,
 Result<void> recordPowerupPurchase(std::string_view operatorName, const Powerup& powerup) {
   const auto path = powerupInventoryPath();
   if (!path) return fail(path.error());
+  auto lock = corvane::files::FileLock::acquire(path.value());
+  if (!lock) return fail("powerup inventory not recorded: " + lock.error());
+  return recordPowerupPurchase(operatorName, powerup, lock.value());
+}
+
+Result<void> recordPowerupPurchase(std::string_view operatorName, const Powerup& powerup,
+                                   const corvane::files::FileLock& held) {
+  const auto path = powerupInventoryPath();
+  if (!path) return fail(path.error());
   // The header goes in only when the ledger is new; an existing file, even an empty one, is
-  // appended to as it stands.
+  // appended to as it stands. Deciding under the lock keeps two first purchases from both
+  // writing it.
   const std::string_view header = corvane::files::pathExists(path.value()) ? "" : inventoryHeader;
-  auto appended = corvane::files::lockedAppend(
-      path.value(), renderRow(operatorName, powerup.powerupId, powerup.powerupCost, corvane::clock::nowSeconds()),
-      header);
+  auto appended = corvane::files::appendUnderLock(
+      held, path.value(),
+      renderRow(operatorName, powerup.powerupId, powerup.powerupCost, corvane::clock::nowSeconds()), header);
   if (!appended) return fail("powerup inventory not recorded: " + appended.error());
   return corvane::success();
 }

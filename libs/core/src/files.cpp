@@ -208,6 +208,10 @@ Result<void> lockedUpdate(const fs::path& path, const std::function<Result<void>
 Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew) {
   auto lock = FileLock::acquire(path);
   if (!lock) return fail(lock.error());
+  return appendUnderLock(lock.value(), path, row, headerWhenNew);
+}
+
+Result<void> appendUnderLock(const FileLock&, const fs::path& path, std::string_view row, std::string_view headerWhenNew) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return fail(errnoText("cannot open", path));
   std::string data;

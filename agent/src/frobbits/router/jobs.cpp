@@ -4,6 +4,7 @@
 
 #include "frobbits/notes.hpp"
 #include "frobbits/powerup_inventory.hpp"
+#include "frobbits/powerups.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
 #include "frobbits/routes.hpp"
@@ -33,7 +34,7 @@ std::string notebook(const Args&) { return unavailable("notebook"); }
 std::string notebookRecord(const Args&) { return unavailable("notebook-record"); }
 std::string onlineEvidencePolicyText(const Args&) { return unavailable("online-evidence-policy"); }
 std::string powerupInventory(const Args& a) { return powerupInventoryRoute(a.at(0)); }
-std::string powerupsText(const Args&) { return unavailable("powerups"); }
+std::string powerupsText(const Args&) { return frobbits::powerupsText(); }
 std::string profile(const Args&) { return readProjectNote("profile"); }
 std::string progressionStatus(const Args&) { return unavailable("progression-status"); }
 std::string repl(const Args&) { return runRepl(); }

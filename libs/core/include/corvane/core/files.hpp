@@ -44,11 +44,6 @@ Result<bool> createFileAtomic(const fs::path& path, std::string_view contents);
 // the file is left as it was and its message is returned.
 Result<void> lockedUpdate(const fs::path& path, const std::function<Result<void>(std::string& contents)>& change);
 
-// Locked append: takes the same lock, adds a line end first when the file does not end with
-// one, then writes `row` (a line end is added when `row` lacks one). Creates the file (and its
-// folder) with `headerWhenNew` first when it is missing or empty.
-Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew = {});
-
 // An exclusive advisory lock on "<path>.lock", held for the guard's lifetime.
 class FileLock {
  public:
@@ -62,6 +57,16 @@ class FileLock {
   explicit FileLock(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
+
+// Locked append: takes the same lock, adds a line end first when the file does not end with
+// one, then writes `row` (a line end is added when `row` lacks one). Creates the file (and its
+// folder) with `headerWhenNew` first when it is missing or empty.
+Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew = {});
+// The same append for a caller that already holds the file's lock (`FileLock::acquire(path)`),
+// so that a read, the decision taken on it and the new row happen under one lock; acquiring the
+// lock a second time from the same process would block.
+Result<void> appendUnderLock(const FileLock& held, const fs::path& path, std::string_view row,
+                             std::string_view headerWhenNew = {});
 
 // A temporary file created with mkstemp (mode 0600, unguessable name) and removed when the
 // guard goes, on every exit path; a file that is already gone counts as removed.
