@@ -23,15 +23,25 @@ bool isDirectory(const fs::path& path);
 Result<std::string> readFile(const fs::path& path);
 // The whole file with every CRLF turned into LF.
 Result<std::string> readText(const fs::path& path);
+// The text with every CRLF pair turned into LF; a lone CR stays.
+std::string crlfToLf(std::string text);
 // The lines of a text (LF or CRLF ends; a last line without an end counts; no empty last line).
 std::vector<std::string> splitLines(std::string_view text);
 Result<std::vector<std::string>> readLines(const fs::path& path);
 
+// Who may read what a writer creates.
+enum class Access {
+  // New files 0644 and new folders 0777, less the umask; a replaced file keeps its mode.
+  Default,
+  // Secrets: files 0600 (a replaced file too, whatever its mode was), new folders 0700.
+  OwnerOnly,
+};
+
 // Creates the folder and its parents.
-Result<void> ensureDirectory(const fs::path& dir);
+Result<void> ensureDirectory(const fs::path& dir, Access access = Access::Default);
 
 // Replaces the file atomically (temporary file in the same folder, flush, rename), under the lock.
-Result<void> writeFileAtomic(const fs::path& path, std::string_view contents);
+Result<void> writeFileAtomic(const fs::path& path, std::string_view contents, Access access = Access::Default);
 
 // Creates the file with `contents` only when nothing stands at `path`: the contents go to a
 // flushed temporary file that is then linked into place, so the file appears whole or not at
@@ -44,6 +54,21 @@ Result<bool> createFileAtomic(const fs::path& path, std::string_view contents);
 // the file is left as it was and its message is returned.
 Result<void> lockedUpdate(const fs::path& path, const std::function<Result<void>(std::string& contents)>& change);
 
+<<<<<<< HEAD
+=======
+// When an append writes the header before its rows.
+enum class HeaderRule {
+  MissingOrEmpty,  // the file is missing, or exists and holds nothing
+  OnCreate,        // only when this append creates the file; an existing empty file gets rows alone
+};
+
+// Locked append: takes the same lock, adds a line end first when the file does not end with
+// one, then writes `row` (a line end is added when `row` lacks one) in one write. Creates the
+// file (and its folder), with `headerWhenNew` first as `rule` says.
+Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew = {},
+                          HeaderRule rule = HeaderRule::MissingOrEmpty);
+
+>>>>>>> main
 // An exclusive advisory lock on "<path>.lock", held for the guard's lifetime.
 class FileLock {
  public:
@@ -58,6 +83,7 @@ class FileLock {
   int fd_ = -1;
 };
 
+<<<<<<< HEAD
 // Locked append: takes the same lock, adds a line end first when the file does not end with
 // one, then writes `row` (a line end is added when `row` lacks one). Creates the file (and its
 // folder) with `headerWhenNew` first when it is missing or empty.
@@ -67,6 +93,12 @@ Result<void> lockedAppend(const fs::path& path, std::string_view row, std::strin
 // lock a second time from the same process would block.
 Result<void> appendUnderLock(const FileLock& held, const fs::path& path, std::string_view row,
                              std::string_view headerWhenNew = {});
+=======
+// The same append for a caller that already holds the lock of `path` (the guard `held`), so that
+// what it read under the lock and what it appends belong to one critical section.
+Result<void> appendHoldingLock(const FileLock& held, const fs::path& path, std::string_view row,
+                               std::string_view headerWhenNew = {}, HeaderRule rule = HeaderRule::MissingOrEmpty);
+>>>>>>> main
 
 // A temporary file created with mkstemp (mode 0600, unguessable name) and removed when the
 // guard goes, on every exit path; a file that is already gone counts as removed.
