@@ -38,13 +38,12 @@ Result<void> recordPowerupPurchase(std::string_view operatorName, const Powerup&
                                    const corvane::files::FileLock& held) {
   const auto path = powerupInventoryPath();
   if (!path) return fail(path.error());
-  // The header goes in only when the ledger is new; an existing file, even an empty one, is
-  // appended to as it stands. Deciding under the lock keeps two first purchases from both
-  // writing it.
-  const std::string_view header = corvane::files::pathExists(path.value()) ? "" : inventoryHeader;
-  auto appended = corvane::files::appendUnderLock(
+  // The header goes in only when this row creates the ledger; an existing file, even an empty
+  // one, is appended to as it stands.
+  auto appended = corvane::files::appendHoldingLock(
       held, path.value(),
-      renderRow(operatorName, powerup.powerupId, powerup.powerupCost, corvane::clock::nowSeconds()), header);
+      renderRow(operatorName, powerup.powerupId, powerup.powerupCost, corvane::clock::nowSeconds()), inventoryHeader,
+      corvane::files::HeaderRule::OnCreate);
   if (!appended) return fail("powerup inventory not recorded: " + appended.error());
   return corvane::success();
 }

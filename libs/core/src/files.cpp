@@ -226,13 +226,6 @@ Result<void> lockedAppend(const fs::path& path, std::string_view row, std::strin
                           HeaderRule rule) {
   auto lock = FileLock::acquire(path);
   if (!lock) return fail(lock.error());
-<<<<<<< HEAD
-  return appendUnderLock(lock.value(), path, row, headerWhenNew);
-}
-
-Result<void> appendUnderLock(const FileLock&, const fs::path& path, std::string_view row, std::string_view headerWhenNew) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-=======
   return appendHoldingLock(lock.value(), path, row, headerWhenNew, rule);
 }
 
@@ -246,7 +239,6 @@ Result<void> appendHoldingLock(const FileLock&, const fs::path& path, std::strin
     created = false;
     fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
   }
->>>>>>> main
   if (fd < 0) return fail(errnoText("cannot open", path));
   std::string data;
   const off_t size = ::lseek(fd, 0, SEEK_END);

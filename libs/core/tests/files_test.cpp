@@ -270,7 +270,7 @@ TEST_F(FilesTest, AReadAndAnAppendUnderOneHeldLockClaimOnce) {
       if (!lock) ::_exit(2);
       const bool taken = isFile(ledger) && readFile(ledger).valueOr("").find("claim\t") != std::string::npos;
       ::usleep(2000);  // widen the window a check outside the lock would fall into
-      if (!taken && !appendUnderLock(lock.value(), ledger, "claim\tp" + std::to_string(p), "who\tby").ok()) ::_exit(3);
+      if (!taken && !appendHoldingLock(lock.value(), ledger, "claim\tp" + std::to_string(p), "who\tby").ok()) ::_exit(3);
       ::_exit(0);
     }
     kids.push_back(pid);

@@ -2,12 +2,9 @@
 #include <array>
 
 #include "frobbits/compile_target.hpp"
-<<<<<<< HEAD
-#include "frobbits/economy.hpp"
-=======
 #include "frobbits/docs/benchmarks.hpp"
+#include "frobbits/economy.hpp"
 #include "frobbits/evidence/online.hpp"
->>>>>>> main
 #include "frobbits/router/rows.hpp"
 #include "frobbits/routes/quarn.hpp"
 #include "frobbits/router/services.hpp"

@@ -54,8 +54,6 @@ Result<bool> createFileAtomic(const fs::path& path, std::string_view contents);
 // the file is left as it was and its message is returned.
 Result<void> lockedUpdate(const fs::path& path, const std::function<Result<void>(std::string& contents)>& change);
 
-<<<<<<< HEAD
-=======
 // When an append writes the header before its rows.
 enum class HeaderRule {
   MissingOrEmpty,  // the file is missing, or exists and holds nothing
@@ -68,7 +66,6 @@ enum class HeaderRule {
 Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew = {},
                           HeaderRule rule = HeaderRule::MissingOrEmpty);
 
->>>>>>> main
 // An exclusive advisory lock on "<path>.lock", held for the guard's lifetime.
 class FileLock {
  public:
@@ -83,22 +80,10 @@ class FileLock {
   int fd_ = -1;
 };
 
-<<<<<<< HEAD
-// Locked append: takes the same lock, adds a line end first when the file does not end with
-// one, then writes `row` (a line end is added when `row` lacks one). Creates the file (and its
-// folder) with `headerWhenNew` first when it is missing or empty.
-Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew = {});
-// The same append for a caller that already holds the file's lock (`FileLock::acquire(path)`),
-// so that a read, the decision taken on it and the new row happen under one lock; acquiring the
-// lock a second time from the same process would block.
-Result<void> appendUnderLock(const FileLock& held, const fs::path& path, std::string_view row,
-                             std::string_view headerWhenNew = {});
-=======
 // The same append for a caller that already holds the lock of `path` (the guard `held`), so that
 // what it read under the lock and what it appends belong to one critical section.
 Result<void> appendHoldingLock(const FileLock& held, const fs::path& path, std::string_view row,
                                std::string_view headerWhenNew = {}, HeaderRule rule = HeaderRule::MissingOrEmpty);
->>>>>>> main
 
 // A temporary file created with mkstemp (mode 0600, unguessable name) and removed when the
 // guard goes, on every exit path; a file that is already gone counts as removed.
