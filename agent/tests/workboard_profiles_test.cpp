@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include "corvane/core/files.hpp"
@@ -37,6 +38,15 @@ TEST(ProfileSteps, ReliabilityAndCounts) {
     EXPECT_EQ(after.operatorFailed, c.failed) << c.status;
     EXPECT_EQ(after.operatorWallet, 7);
   }
+}
+
+// A stored count at the 64-bit limit wraps as two's complement does; it never traps.
+TEST(ProfileSteps, CountsAtTheLimitWrap) {
+  constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+  const FrobbitOperator full{"ann", Rank::Frobbit, 0, {}, {}, 50, top, top, ""};
+  EXPECT_EQ(applyTerminalToOperator(full, "completed").operatorCompleted, std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(applyTerminalToOperator(full, "blocked").operatorFailed, std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(applyTerminalToOperator(full, "blocked").operatorCompleted, top);
 }
 
 TEST(ProfileSteps, AppliedMarkerInNotes) {
@@ -116,6 +126,18 @@ TEST_F(ProfileForJob, NothingChangesWithoutATerminalStatusAnOperatorOrARow) {
   maybeApplyProfileForJob("no-such-job", "done");   // no row, so no operator
   EXPECT_EQ(corvane::files::readFile(world_.root() / ".frobbits-evaluation/agents.tsv").value(), agents);
   EXPECT_EQ(corvane::files::readFile(world_.root() / ".frobbits-evaluation/workboard.tsv").value(), board);
+}
+
+TEST_F(ProfileForJob, TerminalUpdateNeedsAProfileAndATerminalStatus) {
+  const auto agentsPath = world_.root() / ".frobbits-evaluation/agents.tsv";
+  const auto agents = corvane::files::readFile(agentsPath).value();
+  applyTerminalProfileUpdate("nobody", "completed");
+  applyTerminalProfileUpdate("ann", "running");
+  applyTerminalProfileUpdate("ann", "Completed");
+  EXPECT_EQ(corvane::files::readFile(agentsPath).value(), agents);
+  applyTerminalProfileUpdate("ann", "blocked");
+  EXPECT_EQ(profile("ann").operatorFailed, 2);
+  EXPECT_EQ(profile("ann").operatorReliability, 47);
 }
 
 TEST(ProfileFromTerminal, SeedsAnEmptyStoreAndNamesAMissingOperator) {

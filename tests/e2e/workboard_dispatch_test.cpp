@@ -171,6 +171,60 @@ TEST_F(Dispatch, CompilerJobsWithoutADrillFallBackToTheBatch) {
   EXPECT_EQ(row("drill-compile-stage-008").rowStatus, "completed");
 }
 
+// A collect run that fails gives no result: the job ends failed, everywhere it is recorded.
+TEST_F(Dispatch, AFailedCollectEndsTheJobFailed) {
+  ASSERT_TRUE(wb::updateWorkboardJob("gan-compile-001", [](WorkboardRow r) {
+    r.rowStatus = "open";
+    r.rowOperator = "";
+    return r;
+  }));
+  assign("gan-compile-002", "wrench");
+  world_.write("standin-world/quarn/failing-collect", "q-2\n");
+  const auto before = agent("wrench");
+  ASSERT_EQ(before.operatorReliability, 48);
+  ASSERT_EQ(before.operatorFailed, 4);
+  const auto run = world_.run("frobbits", {"workboard-dispatch", "2"});
+  ASSERT_TRUE(run.out.starts_with("workboard-dispatch: ok\nrequested-jobs: 2\nselected-jobs: gan-plan-001, gan-compile-002\n"))
+      << run.out;
+  const std::string head = run.out.substr(0, run.out.find("\nquarn-learning-feedback:\n"));
+  const std::string recordId = "dispatch-" + frobbits::transcriptHash(head);
+  const std::string evidence = recordId + "-transcript.txt";
+
+  EXPECT_EQ(row("gan-plan-001").rowStatus, "completed");
+  EXPECT_EQ(agent("ledger").operatorCompleted, 27);
+  EXPECT_EQ(row("gan-compile-002"), (WorkboardRow{"gan-compile-002", "failed", recordId, "wrench",
+                                                  "returns/" + recordId + "-gan-compile-002.txt", evidence, "q-2",
+                                                  "workboard-dispatch returned; profile-applied"}));
+  const std::string bundle = world_.read(".frobbits-evaluation/returns/" + recordId + "-gan-compile-002.txt");
+  EXPECT_NE(bundle.find("\nstatus: failed\nresult:\nquarn exited nonzero: collect failed for q-2"), std::string::npos)
+      << bundle;
+  const std::string events = world_.read(".frobbits-evaluation/workboard-events.log");
+  EXPECT_NE(events.find("job-id: gan-compile-002\nstatus: failed\noperator: wrench\n"), std::string::npos) << events;
+  EXPECT_EQ(agent("wrench").operatorReliability, 45);
+  EXPECT_EQ(agent("wrench").operatorFailed, 5);
+  EXPECT_EQ(agent("wrench").operatorCompleted, before.operatorCompleted);
+  const auto calls = world_.calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "quarn\tbatch-feedback\tq-2\tfailed\t0\tfrobbits-workboard"),
+            calls.end());
+  const std::string returns = world_.run("frobbits", {"returns"}).out;
+  EXPECT_NE(returns.find("  gan-compile-002 kind=production status=failed\n"), std::string::npos) << returns;
+  EXPECT_NE(returns.find("    return-summary: status=failed\n"), std::string::npos) << returns;
+}
+
+// Only a collected text that is a failed run's text counts as a failure.
+TEST(CollectedOutcomeStatus, Table) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"quarn exited nonzero: collect failed for q-2", "failed"},
+      {"quarn exited nonzero: ", "failed"},
+      {"{\"output\":\"done; quarn exited nonzero: earlier\",\n\"verdict\":\"Success\"}", "returned"},
+      {"note: quarn exited nonzero: earlier", "returned"},
+      {"{\"output\":\"status: blocked\",\n\"verdict\":\"Success\"}", "blocked"},
+      {"{\"output\":\"status=done\",\n\"verdict\":\"Success\"}", "completed"},
+      {"Quarn exited nonzero: x", "returned"},
+  };
+  for (const auto& [text, status] : cases) EXPECT_EQ(wb::collectedOutcomeStatus(text), status) << text;
+}
+
 TEST(FeedbackScore, Table) {
   for (const char* status : {"returned", "completed", "done"}) EXPECT_EQ(wb::feedbackScore(status), 70) << status;
   for (const char* status : {"blocked", "failed", "", "Completed"}) EXPECT_EQ(wb::feedbackScore(status), 0) << status;

@@ -222,11 +222,19 @@ SiblingReply runPallex(const std::string& program, const std::vector<std::string
   return {"pallex exited nonzero: " + trim(corvane::unlines(kept)) + trim(outcome.out), outcome.exitCode};
 }
 
+namespace {
+
+constexpr std::string_view kQuarnFailure = "quarn exited nonzero: ";
+
+}  // namespace
+
 SiblingReply runQuarn(const std::string& program, const std::vector<std::string>& args) {
   const auto outcome = runChild({.argv = argvOf(program, args), .stdinMode = process::Stdin::Closed});
   if (outcome.succeeded()) return {corvane::unquote(trim(outcome.out)), 0};
-  return {"quarn exited nonzero: " + trim(outcome.err) + trim(outcome.out), outcome.exitCode};
+  return {std::string(kQuarnFailure) + trim(outcome.err) + trim(outcome.out), outcome.exitCode};
 }
+
+bool isFailedQuarnRunText(std::string_view text) { return text.starts_with(kQuarnFailure); }
 
 // --- program resolution ---
 

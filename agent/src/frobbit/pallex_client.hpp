@@ -104,6 +104,9 @@ SiblingReply runPallex(const std::string& program, const std::vector<std::string
 // Quarn runs are quiet: an empty, closed standard input, nothing echoed; the failure text is
 // "quarn exited nonzero: <standard error, trimmed><standard output, trimmed>".
 SiblingReply runQuarn(const std::string& program, const std::vector<std::string>& args);
+// Whether a text kept from a Quarn run is that run's failure text (where only the text was kept,
+// as for a collected job).
+bool isFailedQuarnRunText(std::string_view text);
 
 // Program resolution through the resolver named by "runtime": started anew on every call with
 // "resolve-program-path", the authority (taken against the configuration directory), the

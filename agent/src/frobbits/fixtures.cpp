@@ -30,10 +30,14 @@ void writeWhole(const std::string& path, std::string_view text) {
   if (auto written = files::writeFileAtomic(path, text); !written) throw std::runtime_error(written.error());
 }
 
-// A program file named "x.exe" is "x" here; either name is found.
-std::string programFile(const std::string& path) {
-  if (files::isFile(path) || !files::isFile(path + ".exe")) return path;
-  return path + ".exe";
+// A program file named "x.exe" is "x" here: "x" is tried first, then "x.exe"; a message names "x"
+// when neither is there.
+std::string programFile(const std::string& folder, std::string_view fileName) {
+  constexpr std::string_view suffix = ".exe";
+  if (fileName.ends_with(suffix)) fileName.remove_suffix(suffix.size());
+  const std::string bare = paths::join(folder, fileName);
+  if (files::isFile(bare) || !files::isFile(bare + std::string(suffix))) return bare;
+  return bare + std::string(suffix);
 }
 
 // Runs `prepare`, turning whatever it throws into its failure text.
@@ -108,7 +112,7 @@ std::string authorityText(std::string_view machineAuthority) {
 std::string fixtureSource(std::string_view brokenCode) {
   std::string text = "{-# OPTIONS_GHC -Werror #-}\n";
   for (const std::string_view line : corvane::lineFeedLines(brokenCode)) {
-    text += line.starts_with("module ") ? std::string_view("module Challenge where") : line;
+    text += isPrefixOfText(std::string_view("module "), line) ? std::string_view("module Challenge where") : line;
     text += '\n';
   }
   return text;
@@ -134,7 +138,11 @@ std::string shortRunName(std::string_view label) {
 std::string fixtureMachineWemblePath() {
   const auto exe = files::executablePath();
   if (exe.empty()) throw std::runtime_error("cannot read the program's own path from /proc/self/exe");
-  return paths::normalise(paths::join(paths::directoryPart(exe.string()), "../../../machine.wemble"));
+  return fixtureMachineWemblePath(exe.string());
+}
+
+std::string fixtureMachineWemblePath(std::string_view executablePath) {
+  return paths::normalise(paths::join(paths::directoryPart(std::string(executablePath)), "../../../machine.wemble"));
 }
 
 std::string fixturesRootPath() { return joinAll(files::homeDirectory().string(), {".frobbits-evaluation", "fixtures"}); }
@@ -184,7 +192,7 @@ DrillFixture materializeDrillFixture(const std::string& base, const std::string&
   makeDirectory(paths::join(root, "c.wemble"));
   writeWhole(refreshFile, "wemble c\n");
   writeWhole(paths::join(workspace, "f.quessels"), authorityText(paths::join(machine, "machine.quessels")));
-  generateFixtureLifecycle(programFile(joinAll(machine, {"wembles-and-quessels.skein", "bin", "wemble-runtime"})),
+  generateFixtureLifecycle(programFile(joinAll(machine, {"wembles-and-quessels.skein", "bin"}), runtimeName),
                            refreshFile, workspace);
   return DrillFixture{root, paths::join(workspace, "f.quessels"), "f", repository, paths::join(machine, "veyrin.config")};
 }

@@ -108,11 +108,8 @@ Result<std::string> readFile(const fs::path& path) {
   return out;
 }
 
-Result<std::string> readText(const fs::path& path) {
-  auto raw = readFile(path);
-  if (!raw) return raw;
-  std::string& s = raw.value();
-  if (s.find('\r') == std::string::npos) return raw;
+std::string crlfToLf(std::string s) {
+  if (s.find('\r') == std::string::npos) return s;
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -120,6 +117,12 @@ Result<std::string> readText(const fs::path& path) {
     out += s[i];
   }
   return out;
+}
+
+Result<std::string> readText(const fs::path& path) {
+  auto raw = readFile(path);
+  if (!raw) return raw;
+  return crlfToLf(std::move(raw.value()));
 }
 
 std::vector<std::string> splitLines(std::string_view text) {
@@ -219,14 +222,28 @@ Result<void> lockedUpdate(const fs::path& path, const std::function<Result<void>
   return replaceUnlocked(path, contents);
 }
 
-Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew) {
+Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew,
+                          HeaderRule rule) {
   auto lock = FileLock::acquire(path);
   if (!lock) return fail(lock.error());
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  return appendHoldingLock(lock.value(), path, row, headerWhenNew, rule);
+}
+
+Result<void> appendHoldingLock(const FileLock&, const fs::path& path, std::string_view row,
+                               std::string_view headerWhenNew, HeaderRule rule) {
+  if (auto made = ensureDirectory(path.parent_path()); !made) return fail(made.error());
+  // O_EXCL tells whether this append is the one that creates the file.
+  bool created = true;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+  }
   if (fd < 0) return fail(errnoText("cannot open", path));
   std::string data;
   const off_t size = ::lseek(fd, 0, SEEK_END);
-  if (size == 0) {
+  const bool headed = rule == HeaderRule::OnCreate ? created : size == 0;
+  if (headed) {
     data += headerWhenNew;
     if (!data.empty() && data.back() != '\n') data += '\n';
   } else if (size > 0) {

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace corvane::files {
@@ -77,6 +78,44 @@ TEST_F(FilesTest, AppendAddsMissingLineEndAndHeader) {
   ASSERT_TRUE(writeFileAtomic(ledger, "h\nlast-without-end"));
   ASSERT_TRUE(lockedAppend(ledger, "next"));
   EXPECT_EQ(readFile(ledger).value(), "h\nlast-without-end\nnext\n");
+}
+
+// The header rules against the states a ledger can be in before an append.
+TEST_F(FilesTest, AppendHeaderRules) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // nothing: no file
+    HeaderRule rule;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"missing, either rule", std::nullopt, HeaderRule::OnCreate, "h\nr\n"},
+      {"missing", std::nullopt, HeaderRule::MissingOrEmpty, "h\nr\n"},
+      {"empty, header only when created", "", HeaderRule::OnCreate, "r\n"},
+      {"empty, header when empty", "", HeaderRule::MissingOrEmpty, "h\nr\n"},
+      {"last line without its end", "h\nold", HeaderRule::OnCreate, "h\nold\nr\n"},
+      {"whole lines", "h\nold\n", HeaderRule::OnCreate, "h\nold\nr\n"},
+  };
+  for (const auto& c : cases) {
+    const fs::path ledger = dir_ / "rules" / "ledger.tsv";
+    fs::remove_all(ledger.parent_path());
+    if (c.before) {
+      fs::create_directories(ledger.parent_path());
+      ASSERT_TRUE(writeFileAtomic(ledger, *c.before));
+    }
+    ASSERT_TRUE(lockedAppend(ledger, "r", "h", c.rule)) << c.name;
+    EXPECT_EQ(readFile(ledger).value(), c.after) << c.name;
+  }
+}
+
+// A caller that holds the lock appends without waiting for it again.
+TEST_F(FilesTest, AppendHoldingTheLock) {
+  const fs::path ledger = dir_ / "held.tsv";
+  auto lock = FileLock::acquire(ledger);
+  ASSERT_TRUE(lock);
+  ASSERT_TRUE(appendHoldingLock(lock.value(), ledger, "a\nb\n", "h", HeaderRule::OnCreate));
+  ASSERT_TRUE(appendHoldingLock(lock.value(), ledger, "c", "h", HeaderRule::OnCreate));
+  EXPECT_EQ(readFile(ledger).value(), "h\na\nb\nc\n");
 }
 
 // A row that cannot be written whole (the file-size limit stands for a full disk) is taken

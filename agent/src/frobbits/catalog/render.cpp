@@ -1,5 +1,7 @@
 #include "frobbits/catalog/render.hpp"
 
+#include "frobbits/catalog.hpp"
+
 namespace frobbits::catalog {
 
 std::string helpText() {
@@ -24,6 +26,21 @@ std::string helpText() {
          "workboard jobs route through quarn; seed benchmarks route through pallex; run stack for role boundaries\n"
          "landed seed-level-2-soft results: frobbits leaderboard\n"
          "usage: frobbits [see --list]\n";
+}
+
+std::string vadireBountiesText() {
+  std::string text =
+      "vadire-bounties:\n"
+      "  accelerate-equipped vadires compete under a mirelant turn cap.\n"
+      "  plan: challenge-accelerate-run <bounty-id> <operator>\n"
+      "  implement: challenge-accelerate-implement <workflow-id-or-bounty-id> <manager> [<veyrin.config> <repo> "
+      "<positive-attempts>]\n"
+      "  planning creates one persisted workflow; implementation reuses it and advances verified stages.\n";
+  for (const auto& b : vadireBounties())
+    text += "  " + b.bountyId + ": " + b.bountyTitle + " turns<=" + std::to_string(b.bountyMaxMirelantTurns) +
+            " winner=" + std::to_string(b.bountyWinnerReward) + " runner-up=" + std::to_string(b.bountyRunnerUpReward) +
+            "\n";
+  return text;
 }
 
 }  // namespace frobbits::catalog

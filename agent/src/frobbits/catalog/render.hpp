@@ -6,5 +6,8 @@ namespace frobbits::catalog {
 
 // The frobbits router's usage text: twenty lines, each ended by a line feed.
 std::string helpText();
+// The answer of `vadire-bounties`: five lines of how bounties run, then one line per bounty;
+// every line ended by a line feed.
+std::string vadireBountiesText();
 
 }  // namespace frobbits::catalog

@@ -8,6 +8,7 @@
 #include "frobbits/workboard/assign.hpp"
 #include "frobbits/workboard/realize2.hpp"
 #include "frobbits/workboard/returns.hpp"
+#include "frobbits/workboard/submit.hpp"
 
 namespace frobbits::router {
 
@@ -21,8 +22,8 @@ std::string workboard(const Args&) { return workboard::workboardRoute(); }
 namespace {
 
 std::string stack(const Args&) { return readProjectNote("stack"); }
-std::string submitJob(const Args&) { return unavailable("submit-job"); }
-std::string submitJobsFile(const Args&) { return unavailable("submit-jobs-file"); }
+std::string submitJob(const Args& args) { return workboard::submitWorldJobRoute(args); }
+std::string submitJobsFile(const Args& args) { return workboard::submitWorldJobsFileRoute(args[0]); }
 std::string terminalText(const Args&) { return unavailable("terminal"); }
 std::string walletText(const Args&) { return unavailable("wallet"); }
 std::string world(const Args&) { return readProjectNote("world"); }

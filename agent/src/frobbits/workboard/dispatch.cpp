@@ -6,6 +6,7 @@
 
 #include "corvane/core/text.hpp"
 #include "corvane/core/utf8.hpp"
+#include "frobbit/pallex_client.hpp"
 #include "frobbit/quarn_batch.hpp"
 #include "frobbits/eval.hpp"
 #include "frobbits/routes/jobs.hpp"
@@ -66,6 +67,12 @@ std::string feedbackOf(const std::string& quarnJobId, const std::string& status)
 
 }  // namespace
 
+std::string collectedOutcomeStatus(std::string_view collected) {
+  // A result that never came is no completed job: the row, event, bundle, profile and feedback
+  // all say it failed.
+  return frobbit::isFailedQuarnRunText(collected) ? "failed" : workboardOutcomeStatus(collected);
+}
+
 std::int64_t feedbackScore(std::string_view status) {
   return status == "returned" || status == "completed" || status == "done" ? 70 : 0;
 }
@@ -101,7 +108,7 @@ std::string dispatchAssignedJobs(const std::vector<WorldJob>& jobs) {
   std::vector<Outcome> outcomes;
   outcomes.reserve(collected.size());
   for (const auto& [jobId, quarnJobId, text] : collected)
-    outcomes.push_back({workboardOutcomeStatus(text), renderCollectedOutput(text)});
+    outcomes.push_back({collectedOutcomeStatus(text), renderCollectedOutput(text)});
 
   std::vector<std::pair<std::string, std::string>> bundles;  // job id, bundle reference
   for (std::size_t i = 0; i < collected.size(); ++i) {

@@ -17,6 +17,10 @@ namespace frobbits::workboard {
 // inside the report. Callers pass at least one job.
 std::string dispatchAssignedJobs(const std::vector<WorldJob>& jobs);
 
+// The outcome of one collected job: "failed" when its collect run failed (the text is that
+// run's failure text), else `workboardOutcomeStatus` of the text.
+std::string collectedOutcomeStatus(std::string_view collected);
+
 // 70 for "returned", "completed" and "done" (exactly), 0 for anything else.
 std::int64_t feedbackScore(std::string_view status);
 

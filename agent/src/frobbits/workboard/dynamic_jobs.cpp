@@ -18,6 +18,27 @@ namespace {
 // into some other reward or budget.
 std::optional<std::int64_t> jobInteger(std::string_view text) { return corvane::intlex::readInteger(trimBlock(text), corvane::intlex::IntMode::Exact); }
 
+// A line the reader skips: blank, or the header (recognised by its first column's name).
+bool skippedLine(std::string_view line) {
+  const std::string_view trimmed = corvane::trimView(line);
+  return trimmed.empty() || trimmed.starts_with("job-id");
+}
+
+// The rendered rows of all the jobs, or the refusal of the first one that would not read back.
+corvane::Result<std::string> renderAppendable(const std::vector<WorldJob>& jobs) {
+  std::string rows;
+  for (const auto& job : jobs) {
+    std::string row = renderWorldJob(job);
+    const std::string_view line(row.data(), row.size() - 1);
+    // Cleaning an id would store another id than the one admitted.
+    const bool idBroken = job.jobId.find_first_of("\t\r\n") != std::string::npos;
+    if (idBroken || skippedLine(line) || !parseWorldJob(line))
+      return corvane::fail("invalid dynamic job row: " + std::string(line));
+    rows += row;
+  }
+  return rows;
+}
+
 }  // namespace
 
 const std::string dynamicJobsHeader = "job-id\trank\treward\tcall-budget\trisk\tskills\ttitle\tdeliverable\n";
@@ -61,8 +82,7 @@ corvane::Result<std::vector<WorldJob>> readWorldJobsFile(const std::string& path
   const std::string text = readFileStrict(path);
   std::vector<WorldJob> jobs;
   for (const std::string_view line : corvane::lineFeedLines(text)) {
-    const std::string_view trimmed = corvane::trimView(line);
-    if (trimmed.empty() || trimmed.starts_with("job-id")) continue;
+    if (skippedLine(line)) continue;
     auto job = parseWorldJob(line);
     if (!job) return corvane::fail(job.error());
     jobs.push_back(std::move(job.value()));
@@ -75,6 +95,44 @@ corvane::Result<std::vector<WorldJob>> readDynamicJobs() {
   if (!path) return corvane::fail(path.error());
   if (!corvane::files::isFile(path.value())) return std::vector<WorldJob>{};
   return readWorldJobsFile(path.value());
+}
+
+std::string renderWorldJob(const WorldJob& job) {
+  std::vector<std::string> skills;
+  skills.reserve(job.jobSkills.size());
+  for (const auto& skill : job.jobSkills) skills.push_back(tsvField(skill));
+  return intercalateTabs({tsvField(job.jobId), renderRank(job.jobRequiredRank), std::to_string(job.jobReward),
+                          std::to_string(job.jobComputeBudget), std::to_string(job.jobRisk), listField(skills),
+                          tsvField(job.jobTitle), tsvField(job.jobDeliverable)}) +
+         "\n";
+}
+
+corvane::Result<HeldDynamicJobs> lockDynamicJobs() {
+  auto path = dynamicJobsPath();
+  if (!path) return corvane::fail(path.error());
+  auto lock = corvane::files::FileLock::acquire(path.value());
+  if (!lock) return corvane::fail(lock.error());
+  return HeldDynamicJobs{std::move(lock).value(), std::move(path).value()};
+}
+
+corvane::Result<std::vector<WorldJob>> readDynamicJobs(const HeldDynamicJobs& held) {
+  if (!corvane::files::isFile(held.path)) return std::vector<WorldJob>{};
+  return readWorldJobsFile(held.path);
+}
+
+corvane::Result<void> appendDynamicJobs(const std::vector<WorldJob>& jobs) {
+  auto held = lockDynamicJobs();
+  if (!held) return corvane::fail(held.error());
+  return appendDynamicJobs(held.value(), jobs);
+}
+
+corvane::Result<void> appendDynamicJobs(const HeldDynamicJobs& held, const std::vector<WorldJob>& jobs) {
+  auto rows = renderAppendable(jobs);
+  if (!rows) return corvane::fail(rows.error());
+  if (jobs.empty()) return corvane::success();
+  // A file-system failure is reported like a refusal: the admission says it failed and why.
+  return corvane::files::appendHoldingLock(held.lock, held.path, rows.value(), dynamicJobsHeader,
+                                           corvane::files::HeaderRule::OnCreate);
 }
 
 }  // namespace frobbits::workboard

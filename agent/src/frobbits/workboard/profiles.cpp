@@ -27,6 +27,12 @@ bool isAmong(std::string_view status, const std::vector<std::string>& words) {
 bool isCompleted(std::string_view status) { return isAmong(status, profileCompletedStatuses); }
 bool isFailed(std::string_view status) { return isAmong(status, profileFailedStatuses); }
 
+// Counts are stored as read; one more on the largest wraps as 64-bit two's complement does
+// instead of being undefined.
+std::int64_t countOneMore(std::int64_t count) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(count) + 1u);
+}
+
 }  // namespace
 
 const std::vector<std::string>& profileTerminalStatuses() {
@@ -47,10 +53,10 @@ std::int64_t adjustReliabilityForTerminal(std::int64_t reliability, std::string_
 FrobbitOperator applyTerminalToOperator(FrobbitOperator profile, std::string_view status) {
   if (isCompleted(status)) {
     profile.operatorReliability = adjustReliabilityForTerminal(profile.operatorReliability, status);
-    ++profile.operatorCompleted;
+    profile.operatorCompleted = countOneMore(profile.operatorCompleted);
   } else if (isFailed(status)) {
     profile.operatorReliability = adjustReliabilityForTerminal(profile.operatorReliability, status);
-    ++profile.operatorFailed;
+    profile.operatorFailed = countOneMore(profile.operatorFailed);
   }
   return profile;
 }
@@ -80,6 +86,11 @@ Result<void> updateOperatorProfileFromTerminal(std::string_view name, std::strin
     contents = renderOperatorProfilesText(profiles);
     return corvane::success();
   });
+}
+
+void applyTerminalProfileUpdate(std::string_view name, std::string_view status) {
+  if (!agentByNameIO(name) || !isAmong(status, profileTerminalStatuses())) return;
+  (void)updateOperatorProfileFromTerminal(name, status);
 }
 
 namespace {

@@ -28,6 +28,9 @@ std::string appendProfileAppliedNote(std::string_view notes);
 // Applies the status to every profile of that name in "agents.tsv" (seeded first when empty),
 // under the store's lock; "operator profile not found: " and the name when none has it.
 corvane::Result<void> updateOperatorProfileFromTerminal(std::string_view name, std::string_view status);
+// The same for a terminal status and a name that has a profile; anything else writes nothing.
+// Reports nothing.
+void applyTerminalProfileUpdate(std::string_view name, std::string_view status);
 // The operator of the job's first workboard row; empty when there is none.
 std::string workboardRowOperator(std::string_view jobId);
 // Applies a terminal status to the profile of the job's operator unless the job's row is

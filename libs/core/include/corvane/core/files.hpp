@@ -23,6 +23,8 @@ bool isDirectory(const fs::path& path);
 Result<std::string> readFile(const fs::path& path);
 // The whole file with every CRLF turned into LF.
 Result<std::string> readText(const fs::path& path);
+// The text with every CRLF pair turned into LF; a lone CR stays.
+std::string crlfToLf(std::string text);
 // The lines of a text (LF or CRLF ends; a last line without an end counts; no empty last line).
 std::vector<std::string> splitLines(std::string_view text);
 Result<std::vector<std::string>> readLines(const fs::path& path);
@@ -52,10 +54,17 @@ Result<bool> createFileAtomic(const fs::path& path, std::string_view contents);
 // the file is left as it was and its message is returned.
 Result<void> lockedUpdate(const fs::path& path, const std::function<Result<void>(std::string& contents)>& change);
 
+// When an append writes the header before its rows.
+enum class HeaderRule {
+  MissingOrEmpty,  // the file is missing, or exists and holds nothing
+  OnCreate,        // only when this append creates the file; an existing empty file gets rows alone
+};
+
 // Locked append: takes the same lock, adds a line end first when the file does not end with
-// one, then writes `row` (a line end is added when `row` lacks one). Creates the file (and its
-// folder) with `headerWhenNew` first when it is missing or empty.
-Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew = {});
+// one, then writes `row` (a line end is added when `row` lacks one) in one write. Creates the
+// file (and its folder), with `headerWhenNew` first as `rule` says.
+Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew = {},
+                          HeaderRule rule = HeaderRule::MissingOrEmpty);
 
 // An exclusive advisory lock on "<path>.lock", held for the guard's lifetime.
 class FileLock {
@@ -70,6 +79,11 @@ class FileLock {
   explicit FileLock(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
+
+// The same append for a caller that already holds the lock of `path` (the guard `held`), so that
+// what it read under the lock and what it appends belong to one critical section.
+Result<void> appendHoldingLock(const FileLock& held, const fs::path& path, std::string_view row,
+                               std::string_view headerWhenNew = {}, HeaderRule rule = HeaderRule::MissingOrEmpty);
 
 // A temporary file created with mkstemp (mode 0600, unguessable name) and removed when the
 // guard goes, on every exit path; a file that is already gone counts as removed.
