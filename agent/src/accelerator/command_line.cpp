@@ -52,21 +52,6 @@ Named named(const std::string& wemble, const std::string& quessel, const std::st
   return out;
 }
 
-// Runs `change` on the file's contents under its lock. A refusal the change gives becomes the
-// report; a file-system failure is raised.
-std::optional<std::string> lockedChange(const std::string& path,
-                                        const std::function<std::optional<std::string>(std::string&)>& change) {
-  std::optional<std::string> refusal;
-  auto done = corvane::files::lockedUpdate(path, [&](std::string& contents) -> corvane::Result<void> {
-    refusal = change(contents);
-    if (refusal) return corvane::fail(*refusal);
-    return corvane::success();
-  });
-  if (refusal) return refusal;
-  if (!done) throw AcceleratorError(done.error());
-  return std::nullopt;
-}
-
 Json textOrNull(const std::optional<std::string>& value) { return value ? jstring(*value) : jnull(); }
 
 }  // namespace
@@ -108,7 +93,7 @@ std::string updateNamed(const std::string& wemble, const std::string& quessel, c
   const std::string path = named(wemble, quessel, name).path;
   // Answered before any lock, so a missing state leaves no folder or lock file behind.
   if (!corvane::files::isFile(path)) return "missing accelerator state: " + path;
-  auto refusal = lockedChange(path, [&](std::string& contents) -> std::optional<std::string> {
+  auto refusal = lockedStateUpdate(path, [&](std::string& contents) -> std::optional<std::string> {
     auto state = parseStateText(contents);
     if (!state) return state.error();
     State next = change(*state);
@@ -142,7 +127,7 @@ std::string cmdInit(const Words& args) {
     throw AcceleratorError(made.error());
   }
   // The test for an existing state is repeated under the lock, so two inits cannot both write.
-  auto refusal = lockedChange(path, [&](std::string& contents) -> std::optional<std::string> {
+  auto refusal = lockedStateUpdate(path, [&](std::string& contents) -> std::optional<std::string> {
     if (corvane::files::isFile(path) && !force) return exists;
     contents = text;
     return std::nullopt;
