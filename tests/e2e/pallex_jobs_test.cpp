@@ -3,18 +3,12 @@
 
 #include "corvane/core/text.hpp"
 #include "frobbit/pallex_client.hpp"
+#include "call_log.hpp"
 #include "harness.hpp"
 #include "ring/directive_snippets.hpp"
 
 namespace corvane::e2e {
 namespace {
-
-// The call log writes line feeds inside an argument as "\n".
-std::string logged(std::string text) {
-  std::string out;
-  for (char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
-  return out;
-}
 
 class PallexJobs : public ::testing::Test {
  protected:
