@@ -1,6 +1,7 @@
 #include "frobbits/seeds/render2.hpp"
 
 #include "frobbits/catalog/seeds.hpp"
+#include "frobbits/seeds/attempts.hpp"
 #include "frobbits/seeds/soft.hpp"
 
 namespace frobbits::seeds {
@@ -75,16 +76,39 @@ std::string renderSeedComparisonWithSoft(const std::vector<SeedScenarioTurn>& sh
                                          const std::vector<SeedScenarioTurn>& deep, const SeedSoftResult& soft) {
   std::string out = compareLists(shallow, deep);
   if (!soft) return out + lines({"soft-assessment: failed", "soft-error: " + soft.error()});
-  std::string block;
-  for (const auto& a : soft.value()) block += renderSeedSoftAssessment(a) + "\n";
   return out + lines({
                    "soft-assessment: ok",
                    "soft-backend: mirelant via frobbit/pallex/quarn submit-job",
                    "soft-contract: judge compares paired shallow/deep reports after mechanical scoring",
                    "soft-winner-summary: " + renderSoftWinnerSummary(soft.value()),
                    "soft-transcript:",
-                   block,
+                   renderSeedSoftTranscript(soft.value()),
                });
+}
+
+std::string renderSeedComparisonSoftAttempts(const std::vector<SeedScenarioAttempt>& shallow,
+                                             const std::vector<SeedScenarioAttempt>& deep, const SeedSoftResult& soft) {
+  if (allAttemptsOk(shallow) && allAttemptsOk(deep))
+    return renderSeedComparisonWithSoft(attemptTurns(shallow), attemptTurns(deep), soft);
+  const std::vector<SeedSoftAssessment> none;
+  const std::vector<SeedSoftAssessment>& assessments = soft ? soft.value() : none;
+  return lines({
+      "seed-compare-level-2-soft: partial",
+      "operator: wemble",
+      "header: seed-level-2/1",
+      "contract: seed-report/1 + soft-judge/1",
+      questionsLine(),
+      "shallow-completed: " + renderCompletedCount(shallow),
+      "deep-completed: " + renderCompletedCount(deep),
+      "soft-assessment: " + renderSoftAssessmentStatus(soft),
+      "soft-winner-summary: " + renderSoftWinnerSummary(assessments),
+      "shallow-attempts:",
+      renderSeedAttemptBlock(shallow),
+      "deep-attempts:",
+      renderSeedAttemptBlock(deep),
+      "soft-transcript:",
+      renderSeedSoftTranscript(assessments),
+  });
 }
 
 }  // namespace frobbits::seeds

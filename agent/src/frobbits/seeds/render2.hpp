@@ -21,4 +21,10 @@ std::string renderSeedComparison(const SeedSide& shallow, const SeedSide& deep);
 std::string renderSeedComparisonWithSoft(const std::vector<SeedScenarioTurn>& shallow,
                                          const std::vector<SeedScenarioTurn>& deep, const SeedSoftResult& soft);
 
+// The report of "seed-compare-level-2-soft": with every attempt of both sides a turn, the full
+// comparison with the soft section; with any failed attempt, the partial report of completion
+// counts, the judge's status, every attempt and the soft transcript.
+std::string renderSeedComparisonSoftAttempts(const std::vector<SeedScenarioAttempt>& shallow,
+                                             const std::vector<SeedScenarioAttempt>& deep, const SeedSoftResult& soft);
+
 }  // namespace frobbits::seeds
