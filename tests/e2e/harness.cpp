@@ -78,7 +78,8 @@ void World::queueReply(const std::string& program, const std::string& out, int c
 }
 
 void World::addReplyRule(const std::string& program, const std::string& verb, const std::string& profile,
-                         const std::string& contains, const std::vector<std::string>& replies) const {
+                         const std::string& contains, const std::vector<std::string>& replies,
+                         const std::vector<int>& codes) const {
   static int counter = 0;
   char name[32];
   std::snprintf(name, sizeof name, "%06d", ++counter);
@@ -88,6 +89,7 @@ void World::addReplyRule(const std::string& program, const std::string& verb, co
     char reply[32];
     std::snprintf(reply, sizeof reply, "reply-%04zu", i);
     write(dir / reply, replies[i]);
+    if (i < codes.size() && codes[i] != 0) write(dir / (std::string(reply) + ".code"), std::to_string(codes[i]));
   }
 }
 
