@@ -74,3 +74,34 @@ TEST(DrillCatalogue, TwentyFourDrillsBaseFirst) {
 
 }  // namespace
 }  // namespace frobbits
+
+namespace frobbits {
+namespace {
+
+TEST(Fixtures, ListPrefix) {
+  using V = std::vector<int>;
+  EXPECT_TRUE(isPrefixOfText(V{}, V{}));
+  EXPECT_TRUE(isPrefixOfText(V{}, V{1, 2}));
+  EXPECT_TRUE(isPrefixOfText(V{1, 2}, V{1, 2}));
+  EXPECT_FALSE(isPrefixOfText(V{1, 2}, V{1}));
+  EXPECT_FALSE(isPrefixOfText(V{2}, V{1, 2}));
+  const std::pair<std::string_view, std::string_view> texts[] = {
+      {"ab", "a"}, {"module ", "module X where"}, {"module ", "modules"}, {"module ", "Module X"}, {"", ""}};
+  const bool expected[] = {false, true, false, false, true};
+  for (std::size_t i = 0; i < std::size(texts); ++i)
+    EXPECT_EQ(isPrefixOfText(texts[i].first, texts[i].second), expected[i]) << texts[i].first << " | " << texts[i].second;
+}
+
+TEST(Fixtures, MachineFolderFromTheProgramPath) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/w/a/b/c/corvane-agent", "/w/a/b/c/../../../machine.wemble"},
+      {"/t//x/./bin/corvane-agent", "/t/x/bin/../../../machine.wemble"},
+      {"/corvane-agent", "/../../../machine.wemble"},
+  };
+  for (const auto& [exe, machine] : cases) EXPECT_EQ(fixtureMachineWemblePath(exe), machine) << exe;
+  EXPECT_EQ(runtimeName, "wemble-runtime.exe");
+  EXPECT_TRUE(fixtureMachineWemblePath().ends_with("/../../../machine.wemble"));
+}
+
+}  // namespace
+}  // namespace frobbits

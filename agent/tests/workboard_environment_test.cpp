@@ -1,8 +1,6 @@
 #include "frobbits/workboard/environment.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 
@@ -11,6 +9,7 @@
 #include "frobbits/catalog.hpp"
 #include "frobbits/workboard/core.hpp"
 #include "frobbits/workboard/profiles2.hpp"
+#include "forked_together.hpp"
 #include "scratch_world.hpp"
 
 namespace frobbits::workboard {
@@ -165,35 +164,17 @@ TEST(WorkboardOutcome, NoConfigurationCreatesNothing) {
 
 // Eight commands at once on one fresh root: each prepares it and records its own job.
 TEST_F(Environment, ConcurrentCommandsLoseNothing) {
-  int gate[2];
-  ASSERT_EQ(::pipe(gate), 0);
-  std::vector<pid_t> children;
-  for (int i = 0; i < 8; ++i) {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(gate[1]);
-      char c;
-      (void)::read(gate[0], &c, 1);  // released together when the parent closes its end
-      const std::string id = jobs()[i].jobId;
-      bool ok = ensureWorkboardReady().ok();
-      ok = ok && updateWorkboardJob(id, [&](WorkboardRow r) {
-                   r.rowStatus = "assigned";
-                   r.rowOperator = "op-" + std::to_string(i);
-                   return r;
-                 }).ok();
-      ok = ok && appendWorkboardEvent(currentStamp(), id, "assigned", "op-" + std::to_string(i), "", "n").ok();
-      ::_exit(ok ? 0 : 1);
-    }
-    children.push_back(pid);
-  }
-  ::close(gate[0]);
-  ::close(gate[1]);
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  const auto statuses = frobbits::testing::runForkedTogether(8, [](int i) {
+    const std::string id = jobs()[i].jobId;
+    bool ok = ensureWorkboardReady().ok();
+    ok = ok && updateWorkboardJob(id, [&](WorkboardRow r) {
+                 r.rowStatus = "assigned";
+                 r.rowOperator = "op-" + std::to_string(i);
+                 return r;
+               }).ok();
+    return ok && appendWorkboardEvent(currentStamp(), id, "assigned", "op-" + std::to_string(i), "", "n").ok();
+  });
+  EXPECT_EQ(statuses, std::vector<int>(8, 0));
   const auto rows = readWorkboardRows().value();
   ASSERT_EQ(rows.size(), 18u);
   for (int i = 0; i < 8; ++i) {

@@ -102,7 +102,7 @@ std::string authorityText(std::string_view machineAuthority) {
 std::string fixtureSource(std::string_view brokenCode) {
   std::string text = "{-# OPTIONS_GHC -Werror #-}\n";
   for (const std::string_view line : corvane::lineFeedLines(brokenCode)) {
-    text += line.starts_with("module ") ? std::string_view("module Challenge where") : line;
+    text += isPrefixOfText(std::string_view("module "), line) ? std::string_view("module Challenge where") : line;
     text += '\n';
   }
   return text;
@@ -128,7 +128,11 @@ std::string shortRunName(std::string_view label) {
 std::string fixtureMachineWemblePath() {
   const auto exe = files::executablePath();
   if (exe.empty()) throw std::runtime_error("cannot read the program's own path from /proc/self/exe");
-  return paths::normalise(paths::join(paths::directoryPart(exe.string()), "../../../machine.wemble"));
+  return fixtureMachineWemblePath(exe.string());
+}
+
+std::string fixtureMachineWemblePath(std::string_view executablePath) {
+  return paths::normalise(paths::join(paths::directoryPart(std::string(executablePath)), "../../../machine.wemble"));
 }
 
 std::string fixturesRootPath() { return joinAll(files::homeDirectory().string(), {".frobbits-evaluation", "fixtures"}); }
@@ -178,7 +182,7 @@ DrillFixture materializeDrillFixture(const std::string& base, const std::string&
   makeDirectory(paths::join(root, "c.wemble"));
   writeWhole(refreshFile, "wemble c\n");
   writeWhole(paths::join(workspace, "f.quessels"), authorityText(paths::join(machine, "machine.quessels")));
-  generateFixtureLifecycle(files::programFile(joinAll(machine, {"wembles-and-quessels.skein", "bin", "wemble-runtime"})),
+  generateFixtureLifecycle(files::programFile(joinAll(machine, {"wembles-and-quessels.skein", "bin"}), runtimeName),
                            refreshFile, workspace);
   return DrillFixture{root, paths::join(workspace, "f.quessels"), "f", repository, paths::join(machine, "veyrin.config")};
 }

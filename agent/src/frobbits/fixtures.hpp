@@ -4,6 +4,7 @@
 // under the fixtures root in the user's home directory and then built by three runs of the
 // workspace runtime. The machine directory (three folders above the program's own folder, then
 // "machine.wemble") supplies the runtime, the Veyrin configuration and the vessick library.
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +36,29 @@ std::string authorityText(std::string_view machineAuthority);
 // begins "module " replaced whole by "module Challenge where".
 std::string fixtureSource(std::string_view brokenCode);
 
+// Whether the first sequence is a prefix of the second, element by element from the front; the
+// empty sequence is a prefix of every sequence.
+template <class Prefix, class Sequence>
+bool isPrefixOfText(const Prefix& prefix, const Sequence& sequence) {
+  auto p = std::begin(prefix);
+  auto s = std::begin(sequence);
+  for (; p != std::end(prefix); ++p, ++s)
+    if (s == std::end(sequence) || !(*p == *s)) return false;
+  return true;
+}
+
+// The file name of the workspace runtime; on this platform the bare name "wemble-runtime" is
+// tried first.
+inline constexpr std::string_view runtimeName = "wemble-runtime.exe";
+
 // Letters and numbers of any script, "-" and "_" stay; every other character becomes "-".
 std::string safeName(std::string_view text);
 // The first ten characters of safeName of the label, "-", and a checksum of the whole label.
 std::string shortRunName(std::string_view label);
-// <program's folder>/../../../machine.wemble, normalised lexically (the ".." stay).
+// <program's folder>/../../../machine.wemble, normalised lexically (the ".." stay); nothing is
+// tested for existence. The first form reads the program's own path.
 std::string fixtureMachineWemblePath();
+std::string fixtureMachineWemblePath(std::string_view executablePath);
 // $HOME/.frobbits-evaluation/fixtures. Creates nothing.
 std::string fixturesRootPath();
 

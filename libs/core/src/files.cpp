@@ -38,13 +38,15 @@ fs::path parentOrDot(const fs::path& path) {
 }
 
 // Writes `contents` to a fresh, flushed temporary file beside `path` and returns its name.
-Result<std::string> writeTemporaryBeside(const fs::path& path, std::string_view contents) {
+Result<std::string> writeTemporaryBeside(const fs::path& path, std::string_view contents,
+                                         Access access = Access::Default) {
   const fs::path dir = parentOrDot(path);
   std::string tmpl = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return fail(errnoText("cannot create a temporary file for", path));
   struct stat st{};
-  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (access == Access::OwnerOnly) ::fchmod(fd, 0600);
+  else if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
   else ::fchmod(fd, 0644 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
   auto written = writeAll(fd, contents, tmpl);
   if (written && ::fsync(fd) != 0) written = fail(errnoText("cannot flush", tmpl));
@@ -58,8 +60,8 @@ Result<std::string> writeTemporaryBeside(const fs::path& path, std::string_view 
 
 // Writes `contents` to a fresh temporary file beside `path` and renames it over `path`.
 // The caller holds the lock.
-Result<void> replaceUnlocked(const fs::path& path, std::string_view contents) {
-  auto tmp = writeTemporaryBeside(path, contents);
+Result<void> replaceUnlocked(const fs::path& path, std::string_view contents, Access access = Access::Default) {
+  auto tmp = writeTemporaryBeside(path, contents, access);
   if (!tmp) return fail(tmp.error());
   if (::rename(tmp->c_str(), path.c_str()) != 0) {
     const auto message = errnoText("cannot replace", path);
@@ -84,9 +86,14 @@ bool isDirectory(const fs::path& path) {
   return fs::is_directory(path, ec);
 }
 
-std::string programFile(const std::string& path) {
-  if (isFile(path) || !isFile(path + ".exe")) return path;
-  return path + ".exe";
+std::string programFile(const std::string& folder, std::string_view fileName) {
+  constexpr std::string_view suffix = ".exe";
+  if (fileName.ends_with(suffix)) fileName.remove_suffix(suffix.size());
+  std::string bare = folder;
+  if (!bare.empty() && bare.back() != '/') bare += '/';
+  bare += fileName;
+  if (isFile(bare) || !isFile(bare + std::string(suffix))) return bare;
+  return bare + std::string(suffix);
 }
 
 Result<std::string> readFile(const fs::path& path) {
@@ -111,11 +118,8 @@ Result<std::string> readFile(const fs::path& path) {
   return out;
 }
 
-Result<std::string> readText(const fs::path& path) {
-  auto raw = readFile(path);
-  if (!raw) return raw;
-  std::string& s = raw.value();
-  if (s.find('\r') == std::string::npos) return raw;
+std::string crlfToLf(std::string s) {
+  if (s.find('\r') == std::string::npos) return s;
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -123,6 +127,12 @@ Result<std::string> readText(const fs::path& path) {
     out += s[i];
   }
   return out;
+}
+
+Result<std::string> readText(const fs::path& path) {
+  auto raw = readFile(path);
+  if (!raw) return raw;
+  return crlfToLf(std::move(raw.value()));
 }
 
 std::vector<std::string> splitLines(std::string_view text) {
@@ -145,8 +155,20 @@ Result<std::vector<std::string>> readLines(const fs::path& path) {
   return splitLines(raw.value());
 }
 
-Result<void> ensureDirectory(const fs::path& dir) {
+Result<void> ensureDirectory(const fs::path& dir, Access access) {
   if (dir.empty()) return success();
+  if (access == Access::OwnerOnly) {
+    // Each missing folder is made 0700 itself; folders that exist keep their mode.
+    fs::path built;
+    for (const auto& part : dir) {
+      built /= part;
+      if (isDirectory(built)) continue;
+      if (::mkdir(built.c_str(), 0700) == 0) continue;
+      if (errno == EEXIST && !isDirectory(built)) errno = ENOTDIR;
+      if (errno != EEXIST) return fail(errnoText("cannot create folder", built));
+    }
+    return success();
+  }
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec && !isDirectory(dir)) return fail("cannot create folder " + dir.string() + ": " + ec.message());
@@ -176,10 +198,10 @@ FileLock::~FileLock() {
   }
 }
 
-Result<void> writeFileAtomic(const fs::path& path, std::string_view contents) {
+Result<void> writeFileAtomic(const fs::path& path, std::string_view contents, Access access) {
   auto lock = FileLock::acquire(path);
   if (!lock) return fail(lock.error());
-  return replaceUnlocked(path, contents);
+  return replaceUnlocked(path, contents, access);
 }
 
 Result<bool> createFileAtomic(const fs::path& path, std::string_view contents) {

@@ -86,6 +86,7 @@ std::optional<std::int64_t> valueFor(const UnsignedLiteral& literal, bool negati
     case IntMode::Decimal:
       return exactValue(literal, negative);
     case IntMode::Wrapping:
+    case IntMode::LedgerInteger:
       return wrappedValue(literal, negative);
     case IntMode::RingCount:
     case IntMode::SalienceScore:

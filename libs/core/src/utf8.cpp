@@ -4,7 +4,7 @@
 
 namespace corvane::utf8 {
 
-char32_t next(std::string_view s, std::size_t& pos) {
+char32_t next(std::string_view s, std::size_t& pos, Surrogates surrogates) {
   const auto b0 = static_cast<unsigned char>(s[pos]);
   if (b0 < 0x80) {
     ++pos;
@@ -39,7 +39,8 @@ char32_t next(std::string_view s, std::size_t& pos) {
     cp = (cp << 6) | (b & 0x3F);
   }
   pos += len;
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
+  if (cp < min || cp > 0x10FFFF) return kReplacement;
+  if (cp >= 0xD800 && cp <= 0xDFFF && surrogates == Surrogates::Replace) return kReplacement;
   return cp;
 }
 
@@ -50,8 +51,8 @@ std::u32string decode(std::string_view text) {
   return out;
 }
 
-void append(std::string& out, char32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+void append(std::string& out, char32_t cp, Surrogates surrogates) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF && surrogates == Surrogates::Replace)) cp = kReplacement;
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {

@@ -36,6 +36,40 @@ TEST_F(FilesTest, ReadTextAcceptsCrlfAndSplitsLines) {
   EXPECT_NE(missing.error().find("missing.txt"), std::string::npos);
 }
 
+mode_t modeOf(const fs::path& p) {
+  struct stat st{};
+  return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 07777;
+}
+
+TEST_F(FilesTest, OwnerOnlyWritesSecretsThatOthersCannotRead) {
+  const mode_t saved = ::umask(0);  // the widest umask shows what each mode grants by itself
+  // New folders 0700 each; the default mode keeps its 0777.
+  ASSERT_TRUE(ensureDirectory(dir_ / "a" / "b", Access::OwnerOnly));
+  EXPECT_EQ(modeOf(dir_ / "a"), 0700u);
+  EXPECT_EQ(modeOf(dir_ / "a" / "b"), 0700u);
+  ASSERT_TRUE(ensureDirectory(dir_ / "open"));
+  EXPECT_EQ(modeOf(dir_ / "open"), 0777u);
+  // A folder that exists keeps its mode.
+  ASSERT_TRUE(ensureDirectory(dir_ / "open" / "c", Access::OwnerOnly));
+  EXPECT_EQ(modeOf(dir_ / "open"), 0777u);
+  // Files 0600, also over a file that was 0644; the default keeps the old file's mode.
+  const fs::path key = dir_ / "a" / "k.key";
+  ASSERT_TRUE(writeFileAtomic(key, "one\n"));
+  EXPECT_EQ(modeOf(key), 0644u);
+  ASSERT_TRUE(writeFileAtomic(key, "two\n", Access::OwnerOnly));
+  EXPECT_EQ(modeOf(key), 0600u);
+  EXPECT_EQ(readFile(key).value(), "two\n");
+  ASSERT_TRUE(writeFileAtomic(dir_ / "new.key", "x", Access::OwnerOnly));
+  EXPECT_EQ(modeOf(dir_ / "new.key"), 0600u);
+  ::umask(saved);
+  // A file where a folder must be is a failure that names the path and the reason.
+  ASSERT_TRUE(writeFileAtomic(dir_ / "plain", "x"));
+  const auto blocked = ensureDirectory(dir_ / "plain" / "inner", Access::OwnerOnly);
+  ASSERT_FALSE(blocked.ok());
+  EXPECT_NE(blocked.error().find((dir_ / "plain").string()), std::string::npos) << blocked.error();
+  EXPECT_NE(blocked.error().find("Not a directory"), std::string::npos) << blocked.error();
+}
+
 TEST_F(FilesTest, AppendAddsMissingLineEndAndHeader) {
   const fs::path ledger = dir_ / "sub" / "ledger.tsv";
   ASSERT_TRUE(lockedAppend(ledger, "r1", "h1\th2"));

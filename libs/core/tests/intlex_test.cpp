@@ -89,6 +89,20 @@ TEST(IntLex, DecimalModeTable) {
   for (const auto& c : cases) EXPECT_EQ(readInteger(c.text, IntMode::Decimal), c.value) << '"' << c.text << '"';
 }
 
+TEST(IntLex, LedgerIntegerModeTable) {
+  // Leading white space only, as Exact; beyond 64 bits it wraps, as Wrapping.
+  const struct {
+    const char* text;
+    std::optional<std::int64_t> value;
+  } cases[] = {
+      {" 7", 7},           {"\xC2\xA0" "7", 7}, {"( -7 )", -7},        {"0x1F", 31},
+      {"7 ", std::nullopt}, {"7\r", std::nullopt}, {"(7) ", std::nullopt}, {"-(7)", std::nullopt},
+      {"9223372036854775808", kMin},                {"18446744073709551617", 1},
+      {"-18446744073709551617", -1},                {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readInteger(c.text, IntMode::LedgerInteger), c.value) << '"' << c.text << '"';
+}
+
 TEST(IntLex, DeepParenthesesAndLongDigitRuns) {
   const std::string deep = std::string(100000, '(') + "7" + std::string(100000, ')');
   EXPECT_EQ(readInteger(deep, IntMode::Exact), 7);

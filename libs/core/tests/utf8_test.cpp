@@ -82,3 +82,26 @@ TEST(Words, SplitAtTheWhiteSpaceTest) {
 
 }  // namespace
 }  // namespace corvane
+
+// A lone surrogate is no character and becomes U+FFFD, unless the caller keeps it: then its
+// three-byte form decodes and encodes as the code point itself.
+TEST(Utf8, SurrogatesReplacedOrKept) {
+  const std::string form = "\xED\xA0\xBD";  // U+D83D
+  std::size_t pos = 0;
+  EXPECT_EQ(corvane::utf8::next(form, pos), corvane::utf8::kReplacement);
+  EXPECT_EQ(pos, 3u);
+  pos = 0;
+  EXPECT_EQ(corvane::utf8::next(form, pos, corvane::utf8::Surrogates::Keep), char32_t{0xD83D});
+  EXPECT_EQ(pos, 3u);
+  std::string out;
+  corvane::utf8::append(out, 0xDE00);
+  EXPECT_EQ(out, "\xEF\xBF\xBD");
+  out.clear();
+  corvane::utf8::append(out, 0xDE00, corvane::utf8::Surrogates::Keep);
+  EXPECT_EQ(out, "\xED\xB8\x80");
+  // Overlong and out-of-range forms stay replaced in either mode.
+  for (const std::string& bad : {std::string("\xE0\x80\x80"), std::string("\xF4\x90\x80\x80")}) {
+    pos = 0;
+    EXPECT_EQ(corvane::utf8::next(bad, pos, corvane::utf8::Surrogates::Keep), corvane::utf8::kReplacement);
+  }
+}

@@ -1,6 +1,7 @@
 #include "corvane/json/json.hpp"
 
 #include <optional>
+#include <vector>
 #include <string>
 
 #include <charconv>
@@ -35,10 +36,74 @@ std::optional<std::size_t> tooDeep(std::string_view text) {
 
 }  // namespace
 
-Result<Value> parse(std::string_view text) {
+// Builds the value from the reader's events, keeping the first member of each key: a repeated
+// key's value is still read whole (it must be valid JSON) but is not stored.
+class FirstKeyBuilder : public Value::json_sax_t {
+ public:
+  Value result;
+  std::string error;
+
+  bool null() override { return put(Value(nullptr)); }
+  bool boolean(bool b) override { return put(Value(b)); }
+  bool number_integer(number_integer_t v) override { return put(Value(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return put(Value(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return put(Value(v)); }
+  bool string(string_t& s) override { return put(Value(std::move(s))); }
+  bool binary(binary_t& b) override { return put(Value::binary(std::move(b))); }
+  bool start_object(std::size_t) override { return open(Value::object()); }
+  bool key(string_t& k) override {
+    open_.back().key = std::move(k);
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(Value::array()); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) override {
+    error = e.what();
+    return false;
+  }
+
+ private:
+  struct Open {
+    Value value;
+    std::string key;  // the key of the member being read, in an object
+  };
+  std::vector<Open> open_;
+
+  bool open(Value container) {
+    open_.push_back(Open{std::move(container), {}});
+    return true;
+  }
+  bool close() {
+    Open done = std::move(open_.back());
+    open_.pop_back();
+    if (open_.empty()) {
+      result = std::move(done.value);
+      return true;
+    }
+    return put(std::move(done.value));
+  }
+  bool put(Value v) {
+    if (open_.empty()) {
+      result = std::move(v);
+      return true;
+    }
+    Value& parent = open_.back().value;
+    if (parent.is_array()) parent.push_back(std::move(v));
+    else if (!parent.contains(open_.back().key)) parent.emplace(open_.back().key, std::move(v));
+    return true;
+  }
+};
+
+Result<Value> parse(std::string_view text, RepeatedKeys repeated) {
   if (const auto at = tooDeep(text))
     return fail("invalid JSON: nesting deeper than " + std::to_string(kMaxDepth) + " levels at byte " +
                 std::to_string(*at + 1));
+  if (repeated == RepeatedKeys::FirstWins) {
+    FirstKeyBuilder builder;
+    if (!Value::sax_parse(text.begin(), text.end(), &builder)) return fail("invalid JSON: " + builder.error);
+    return std::move(builder.result);
+  }
   try {
     return Value::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& e) {

@@ -28,6 +28,29 @@ TEST(Json, ReadingRules) {
   EXPECT_EQ(dump(*parse("{ \"b\" : [ 1 , 2 ] , \"a\" : \"\u00e9\" }")), "{\"a\":\"\u00e9\",\"b\":[1,2]}");
 }
 
+TEST(Json, FirstWinsModeKeepsTheFirstMemberAtEveryDepth) {
+  const struct {
+    const char* text;
+    const char* firstWins;
+  } cases[] = {
+      {R"({"k":1,"k":2})", R"({"k":1})"},
+      {R"({"k":{"a":1,"a":2},"k":3})", R"({"k":{"a":1}})"},
+      {R"([{"a":1,"a":[2]},{"a":"x"}])", R"([{"a":1},{"a":"x"}])"},
+      {R"({"k":[1,{"b":true,"b":false}],"z":null,"k":{}})", R"({"k":[1,{"b":true}],"z":null})"},
+      {R"({"a":{"b":{"c":1}},"d":2})", R"({"a":{"b":{"c":1}},"d":2})"},
+      {"7", "7"},
+  };
+  for (const auto& c : cases) {
+    const auto v = parse(c.text, RepeatedKeys::FirstWins);
+    ASSERT_TRUE(v.ok()) << c.text;
+    EXPECT_EQ(dump(*v), c.firstWins) << c.text;
+  }
+  // A dropped member must still be valid JSON, and the reading rules stay those of the default mode.
+  for (const char* bad : {R"({"k":1,"k":})", "{} {}", "", "{\"a\":\"\t\"}"})
+    EXPECT_FALSE(parse(bad, RepeatedKeys::FirstWins).ok()) << bad;
+  EXPECT_FALSE(parse(std::string(100000, '[') + std::string(100000, ']'), RepeatedKeys::FirstWins).ok());
+}
+
 TEST(Json, DeepNestingIsRefusedNotACrash) {
   const std::size_t n = 100000;
   const auto deep = parse(std::string(n, '[') + std::string(n, ']'));

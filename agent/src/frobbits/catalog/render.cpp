@@ -43,4 +43,19 @@ std::string rosterText() {
   return text;
 }
 
+std::string vadireBountiesText() {
+  std::string text =
+      "vadire-bounties:\n"
+      "  accelerate-equipped vadires compete under a mirelant turn cap.\n"
+      "  plan: challenge-accelerate-run <bounty-id> <operator>\n"
+      "  implement: challenge-accelerate-implement <workflow-id-or-bounty-id> <manager> [<veyrin.config> <repo> "
+      "<positive-attempts>]\n"
+      "  planning creates one persisted workflow; implementation reuses it and advances verified stages.\n";
+  for (const auto& b : vadireBounties())
+    text += "  " + b.bountyId + ": " + b.bountyTitle + " turns<=" + std::to_string(b.bountyMaxMirelantTurns) +
+            " winner=" + std::to_string(b.bountyWinnerReward) + " runner-up=" + std::to_string(b.bountyRunnerUpReward) +
+            "\n";
+  return text;
+}
+
 }  // namespace frobbits::catalog

@@ -13,5 +13,8 @@ std::string helpText();
 std::string renderOperator(const FrobbitOperator& op);
 // "seed-agents:" and the entry of every seed agent, each followed by an empty line.
 std::string rosterText();
+// The answer of `vadire-bounties`: five lines of how bounties run, then one line per bounty;
+// every line ended by a line feed.
+std::string vadireBountiesText();
 
 }  // namespace frobbits::catalog

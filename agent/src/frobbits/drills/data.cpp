@@ -1,5 +1,6 @@
 #include "frobbits/drills/data.hpp"
 
+#include "corvane/core/text.hpp"
 #include "frobbits/drills/expanded.hpp"
 
 namespace frobbits::drills {
@@ -37,6 +38,58 @@ const std::vector<CompileDrill>& compileDrills() {
     return all;
   }();
   return catalogue;
+}
+
+}  // namespace frobbits::drills
+
+namespace frobbits::drills {
+namespace {
+
+const char* onlineWord(const DrillTurn& turn) { return turn.drillTurnOnlineOk ? "live" : "rejected"; }
+const char* actionWord(const DrillTurn& turn) { return turn.drillTurnActionOk ? "ok" : "miss"; }
+
+}  // namespace
+
+std::string drillPrompt(const CompileDrill& drill) {
+  return corvane::joinLines({"Compiler error:", drill.drillError, "", "Source:", drill.drillBrokenCode});
+}
+
+std::string drillTitleLine(const CompileDrill& drill) {
+  return drill.drillId + " [stage " + std::to_string(drill.drillStage) + "] " + drill.drillTitle;
+}
+
+std::string renderDrillTurn(const DrillTurn& turn) {
+  const auto& drill = turn.drillTurnDrill;
+  const auto ratio = [](std::int64_t hits, std::size_t of) { return std::to_string(hits) + "/" + std::to_string(of); };
+  return corvane::joinLines({"drill: " + drillTitleLine(drill), std::string("online-evidence: ") + onlineWord(turn),
+                             std::string("action-format: ") + actionWord(turn),
+                             "fix-signals: " + ratio(turn.drillTurnSignalsHit, drill.drillExpectedSignals.size()),
+                             "anti-signals: " + ratio(turn.drillTurnAntiHits, drill.drillAntiSignals.size()), "reply:",
+                             turn.drillTurnReply});
+}
+
+std::string drillGearboxText(const CompileDrill& drill, const DrillTurn& turn) {
+  std::vector<std::string> lines = {"evidence-kind: live-pallex-gearbox", "provider: frobbit/pallex deep-submit-job",
+                                    "drill-id: " + drill.drillId, "stage: " + std::to_string(drill.drillStage),
+                                    std::string("online-evidence: ") + onlineWord(turn)};
+  lines.insert(lines.end(), turn.drillTurnGearbox.begin(), turn.drillTurnGearbox.end());
+  return corvane::joinLines(lines);
+}
+
+std::string drillWorkboardJobId(const CompileDrill& drill) {
+  return "drill-compile-stage-00" + std::to_string(drill.drillStage);
+}
+
+const std::string& compileDrillsText() {
+  static const std::string text = [] {
+    std::vector<std::string> lines = {
+        "compile-drills:", "  staged testing jobs: known broken code through the live fix chain,",
+        "  graded on action format, expected fix signals, and anti-signals.",
+        "  run one: drill-run <id>; run a stage: drill-stage <n>; judge: assess-drill <id>"};
+    for (const auto& drill : compileDrills()) lines.push_back("  " + drillTitleLine(drill));
+    return corvane::joinLines(lines);
+  }();
+  return text;
 }
 
 }  // namespace frobbits::drills

@@ -2,6 +2,8 @@
 #include <array>
 
 #include "frobbits/compile_target.hpp"
+#include "frobbits/docs/benchmarks.hpp"
+#include "frobbits/evidence/online.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/routes/quarn.hpp"
 #include "frobbits/router/services.hpp"
@@ -13,7 +15,7 @@ std::string cogWorkboardDispatch(const Args&) { return routes::cogWorkboardDispa
 
 namespace {
 
-std::string benchmarksText(const Args&) { return unavailable("benchmarks"); }
+std::string benchmarksText(const Args&) { return docs::benchmarksText(); }
 std::string bountyLeaderboard(const Args&) { return unavailable("bounty-leaderboard"); }
 std::string buyPowerup(const Args&) { return unavailable("buy-powerup"); }
 
@@ -48,10 +50,10 @@ std::string challengeAccelerateImplement(const Args& a) {
 }
 
 std::string challengeAccelerateRun(const Args&) { return unavailable("challenge-accelerate-run"); }
-std::string challengeRubricText(const Args&) { return unavailable("challenge-rubric"); }
-std::string challengesText(const Args&) { return unavailable("challenges"); }
-std::string codingChallengesText(const Args&) { return unavailable("coding-challenges"); }
-std::string cogOnlineEvidenceSelfTest(const Args&) { return unavailable("cog-online-evidence-self-test"); }
+std::string challengeRubricText(const Args&) { return docs::challengeRubricText(); }
+std::string challengesText(const Args&) { return docs::challengesText(); }
+std::string codingChallengesText(const Args&) { return docs::codingChallengesText(); }
+std::string cogOnlineEvidenceSelfTest(const Args&) { return evidence::cogOnlineEvidenceSelfTest(); }
 
 constexpr std::array rows = {
     Row{"benchmarks", ignored(), "", &benchmarksText},

@@ -3,19 +3,21 @@
 
 #include "frobbits/compile.hpp"
 #include "frobbits/compile_target.hpp"
+#include "frobbits/docs/benchmarks.hpp"
+#include "frobbits/drills/data.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
 
 namespace frobbits::router {
 
-std::string compileDrillsText() { return unavailable("compile-drills"); }
+std::string compileDrillsText() { return drills::compileDrillsText(); }
 
 namespace {
 
 std::string compile(const Args& args) { return compileRoute(args); }
 std::string compileDrills(const Args&) { return compileDrillsText(); }
 std::string compileTarget(const Args& args) { return compileTargetCommand(args); }
-std::string compilerChallengesText(const Args&) { return unavailable("compiler-challenges"); }
+std::string compilerChallengesText(const Args&) { return docs::compilerChallengesText(); }
 std::string computeText(const Args&) { return unavailable("compute"); }
 std::string developmentContinue(const Args&) { return unavailable("development-continue"); }
 std::string developmentState(const Args&) { return unavailable("development-state"); }

@@ -1,7 +1,9 @@
-// Router rows: jobs, memory, museum, notebook, powerups, rings, roster, the profile note and
-// the router prompt.
+// Router rows: jobs, bounties, memory, museum, notebook, powerups, rings, roster, the profile
+// note and the router prompt.
 #include <array>
 
+#include "frobbits/catalog/render.hpp"
+#include "frobbits/evidence/online.hpp"
 #include "frobbits/notes.hpp"
 #include "frobbits/powerup_inventory.hpp"
 #include "frobbits/router/rows.hpp"
@@ -24,14 +26,14 @@ namespace {
 
 std::string memoryPack(const Args&) { return unavailable("memory-pack"); }
 std::string vadireText(const Args&) { return unavailable("vadire"); }
-std::string vadireBountiesText(const Args&) { return unavailable("vadire-bounties"); }
+std::string vadireBounties(const Args&) { return catalog::vadireBountiesText(); }
 std::string morphismsText(const Args&) { return unavailable("morphisms"); }
 std::string museum(const Args&) { return unavailable("museum"); }
 // One argument studies the exhibit alone; a second names the student.
 std::string museumStudy(const Args&) { return unavailable("museum-study"); }
 std::string notebook(const Args&) { return unavailable("notebook"); }
 std::string notebookRecord(const Args&) { return unavailable("notebook-record"); }
-std::string onlineEvidencePolicyText(const Args&) { return unavailable("online-evidence-policy"); }
+std::string onlineEvidencePolicyText(const Args&) { return std::string(evidence::onlineEvidencePolicyText()); }
 std::string powerupInventory(const Args& a) { return powerupInventoryRoute(a.at(0)); }
 std::string powerupsText(const Args&) { return unavailable("powerups"); }
 std::string profile(const Args&) { return readProjectNote("profile"); }
@@ -47,7 +49,7 @@ constexpr std::array rows = {
     Row{"memory-pack", wholeList(), "", &memoryPack},
     Row{"memory-query", wholeList(), "", &memoryQuery},
     Row{"vadire", ignored(), "", &vadireText},
-    Row{"vadire-bounties", ignored(), "", &vadireBountiesText},
+    Row{"vadire-bounties", ignored(), "", &vadireBounties},
     Row{"morphisms", ignored(), "", &morphismsText},
     Row{"museum", ignored(), "", &museum},
     Row{"museum-study", oneOf(1, 2), "museum-study expects <exhibit-id> [student]", &museumStudy},

@@ -1,12 +1,14 @@
 // Router rows: the scrapheap, the seed benchmarks and the retrieval challenges.
 #include <array>
 
+#include "frobbits/docs/benchmarks.hpp"
 #include "frobbits/router/rows.hpp"
+#include "frobbits/seeds/render.hpp"
 
 namespace frobbits::router {
 namespace {
 
-std::string retrievalChallengesText(const Args&) { return unavailable("retrieval-challenges"); }
+std::string retrievalChallengesText(const Args&) { return docs::retrievalChallengesText(); }
 std::string scrapheap(const Args&) { return unavailable("scrapheap"); }
 std::string scrapheapActivities(const Args&) { return unavailable("scrapheap-activities"); }
 std::string scrapheapAssemble(const Args&) { return unavailable("scrapheap-assemble"); }
@@ -18,13 +20,13 @@ std::string scrapheapReorganize(const Args&) { return unavailable("scrapheap-reo
 std::string seedCompareLevel2(const Args&) { return unavailable("seed-compare-level-2"); }
 std::string seedCompareLevel2Soft(const Args&) { return unavailable("seed-compare-level-2-soft"); }
 std::string seedLeaderboardLevel2Soft(const Args&) { return unavailable("seed-leaderboard-level-2-soft"); }
-std::string seedLevel1Text(const Args&) { return unavailable("seed-level-1"); }
-std::string seedLevel2Text(const Args&) { return unavailable("seed-level-2"); }
+std::string seedLevel1Text(const Args&) { return seeds::seedLevel1Text(); }
+std::string seedLevel2Text(const Args&) { return seeds::seedLevel2Text(); }
 std::string seedRunLevel1(const Args&) { return unavailable("seed-run-level-1"); }
 // No argument runs every level-2 scenario (seedRunLevel2); one runs that scenario alone
 // (seedRunLevel2Only).
 std::string seedRunLevel2(const Args&) { return unavailable("seed-run-level-2"); }
-std::string seedTestText(const Args&) { return unavailable("seed-test"); }
+std::string seedTestText(const Args&) { return seeds::seedTestText(); }
 
 constexpr std::array rows = {
     Row{"retrieval-challenges", ignored(), "", &retrievalChallengesText},

@@ -32,14 +32,7 @@ std::vector<std::string> splitTabs(std::string_view text) {
   return workflow::store::splitOn('\t', text);
 }
 
-std::string intercalateTabs(const std::vector<std::string>& fields) {
-  std::string out;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i) out += '\t';
-    out += fields[i];
-  }
-  return out;
-}
+std::string intercalateTabs(const std::vector<std::string>& fields) { return workflow::store::joinOn('\t', fields); }
 
 std::string renderWorkboardRow(const WorkboardRow& row) {
   return intercalateTabs({tsvField(row.rowJobId), tsvField(row.rowStatus), tsvField(row.rowUpdated),
@@ -124,10 +117,6 @@ WorkboardRow catalogWorkboardRow(const WorldJob& job) {
   return WorkboardRow{job.jobId, job.jobStatus, "", "", "", "", "", "catalog-seed"};
 }
 
-std::string readFileStrict(const std::string& path) {
-  auto text = corvane::files::readText(path);
-  if (!text) throw std::runtime_error(text.error());
-  return std::move(text.value());
-}
+std::string readFileStrict(const std::string& path) { return workflow::store::readStrict(path); }
 
 }  // namespace frobbits::workboard

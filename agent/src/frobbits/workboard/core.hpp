@@ -45,8 +45,8 @@ corvane::Result<void> changeWorkboardRows(const std::function<corvane::Result<bo
 // The seed row of a job: id, status, five empty fields, "catalog-seed".
 WorkboardRow catalogWorkboardRow(const WorldJob& job);
 
-// The whole text of a file, CRLF read as LF, the file closed on return. A file that cannot be
-// read is a file-system failure: it throws and ends the command.
+// The ledger codec's readStrict: the whole text of a file, CRLF read as LF, the file closed on
+// return. A file that cannot be read is a file-system failure: it throws and ends the command.
 std::string readFileStrict(const std::string& path);
 
 }  // namespace frobbits::workboard

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "corvane/core/clock.hpp"
 #include "corvane/core/files.hpp"
 #include "corvane/core/paths.hpp"
 #include "corvane/core/text.hpp"
@@ -152,7 +151,7 @@ corvane::Result<void> updateWorkboardJob(std::string_view jobId, const std::func
   });
 }
 
-std::string currentStamp() { return corvane::clock::nowStamp(); }
+std::string currentStamp() { return workflow::store::currentWorkflowStamp(); }
 
 corvane::Result<std::string> workboardEventsPath() { return frobbit::frobbitsRootEntry("workboard-events.log"); }
 

@@ -47,7 +47,7 @@ std::string workboardOutcomeStatus(std::string_view result);
 // Readiness, then every row of the job id changed by `change`, under one lock on the store;
 // "workboard job not found: " and the id when no row has it exactly.
 corvane::Result<void> updateWorkboardJob(std::string_view jobId, const std::function<WorkboardRow(WorkboardRow)>& change);
-// UTC "%Y-%m-%dT%H:%M:%SZ" from the one clock.
+// The ledger codec's currentWorkflowStamp: UTC "%Y-%m-%dT%H:%M:%SZ" from the one clock.
 std::string currentStamp();
 corvane::Result<std::string> workboardEventsPath();
 // Appends one eight-line "--- FROBBITS_WORKBOARD_EVENT ---" block, each value cleaned.

@@ -1,8 +1,11 @@
 #include "frobbits/workflow/store/codec.hpp"
 
+#include <optional>
 #include <stdexcept>
 
+#include "corvane/core/clock.hpp"
 #include "corvane/core/files.hpp"
+#include "corvane/core/intlex.hpp"
 #include "corvane/core/paths.hpp"
 #include "frobbit/pallex_client.hpp"
 
@@ -38,10 +41,38 @@ std::vector<std::string> splitOn(char separator, std::string_view text) {
   }
 }
 
+std::string joinOn(char separator, const std::vector<std::string>& texts) {
+  std::string out;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i) out += separator;
+    out += texts[i];
+  }
+  return out;
+}
+
+std::string joinList(const std::vector<std::string>& elements) { return joinOn(',', elements); }
+
 std::vector<std::string> splitTabs(std::string_view row) { return splitOn('\t', row); }
 
+std::vector<std::string> splitList(std::string_view field) {
+  if (field.empty()) return {};
+  return splitOn(',', field);
+}
+
+std::optional<std::int64_t> readWorkflowInt(std::string_view field) {
+  return corvane::intlex::readInteger(field, corvane::intlex::IntMode::LedgerInteger);
+}
+
+bool activeRow(std::string_view line) {
+  return !line.empty() && !line.starts_with("workflow-id\t") && !line.starts_with("transition-id\t");
+}
+
+std::string currentWorkflowStamp() { return corvane::clock::nowStamp(); }
+
+corvane::Result<std::string> workflowStorePath(std::string_view fileName) { return frobbit::frobbitsRootEntry(fileName); }
+
 corvane::Result<std::string> ensureLedger(std::string_view fileName, std::string_view header) {
-  auto located = frobbit::frobbitsRootEntry(fileName);
+  auto located = workflowStorePath(fileName);
   if (!located) return corvane::fail(located.error());
   const std::string& path = located.value();
   if (auto made = corvane::files::ensureDirectory(corvane::paths::directoryPart(path)); !made)
@@ -51,6 +82,75 @@ corvane::Result<std::string> ensureLedger(std::string_view fileName, std::string
   if (auto created = corvane::files::createFileAtomic(path, std::string(header) + "\n"); !created)
     throw std::runtime_error(created.error());
   return path;
+}
+
+namespace {
+
+std::string ledgerText(std::string_view header, const std::vector<std::string>& rows) {
+  std::size_t size = header.size() + 1;
+  for (const auto& row : rows) size += row.size() + 1;
+  std::string text;
+  text.reserve(size);
+  text.append(header).push_back('\n');
+  for (const auto& row : rows) text.append(row).push_back('\n');
+  return text;
+}
+
+}  // namespace
+
+corvane::Result<std::string> readLedger(std::string_view fileName, std::string_view header) {
+  auto path = ensureLedger(fileName, header);
+  if (!path) return path;
+  return readStrict(path.value());
+}
+
+corvane::Result<void> writeLedger(std::string_view fileName, std::string_view header,
+                                  const std::vector<std::string>& rows) {
+  auto path = ensureLedger(fileName, header);
+  if (!path) return corvane::fail(path.error());
+  if (auto written = corvane::files::writeFileAtomic(path.value(), ledgerText(header, rows)); !written)
+    throw std::runtime_error(written.error());
+  return corvane::success();
+}
+
+corvane::Result<void> appendLedger(std::string_view fileName, std::string_view header, std::string_view row) {
+  auto path = ensureLedger(fileName, header);
+  if (!path) return corvane::fail(path.error());
+  if (auto appended = corvane::files::lockedAppend(path.value(), row, header); !appended)
+    throw std::runtime_error(appended.error());
+  return corvane::success();
+}
+
+corvane::Result<void> updateLedger(std::string_view fileName, std::string_view header, const LedgerChange& change) {
+  auto path = ensureLedger(fileName, header);
+  if (!path) return corvane::fail(path.error());
+  // The change's message is an expected outcome; anything else the update reports is the file system's.
+  std::optional<std::string> refused;
+  auto updated = corvane::files::lockedUpdate(path.value(), [&](std::string& contents) -> corvane::Result<void> {
+    const std::string text = corvane::files::crlfToLf(contents);
+    std::vector<std::string> rows;
+    auto changed = change(text, rows);
+    if (!changed) {
+      refused = changed.error();
+      return corvane::fail(changed.error());
+    }
+    if (changed.value()) {
+      contents = ledgerText(header, rows);
+    } else if (contents.empty()) {
+      // Left alone, but never as an empty file: a ledger always holds its header line.
+      contents = ledgerText(header, {});
+    }
+    return corvane::success();
+  });
+  if (refused) return corvane::fail(*refused);
+  if (!updated) throw std::runtime_error(updated.error());
+  return corvane::success();
+}
+
+std::string readStrict(const std::string& path) {
+  auto text = corvane::files::readText(path);
+  if (!text) throw std::runtime_error(text.error());
+  return std::move(text.value());
 }
 
 }  // namespace frobbits::workflow::store

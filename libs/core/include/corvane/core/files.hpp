@@ -23,19 +23,29 @@ bool isDirectory(const fs::path& path);
 Result<std::string> readFile(const fs::path& path);
 // The whole file with every CRLF turned into LF.
 Result<std::string> readText(const fs::path& path);
+// The text with every CRLF pair turned into LF; a lone CR stays.
+std::string crlfToLf(std::string text);
 // The lines of a text (LF or CRLF ends; a last line without an end counts; no empty last line).
 std::vector<std::string> splitLines(std::string_view text);
 Result<std::vector<std::string>> readLines(const fs::path& path);
 
-// The file of a program named "x.exe" where the system was first described: "x" when that is a
-// file or when "x.exe" is not, else "x.exe" (a stand-in may carry either name).
-std::string programFile(const std::string& path);
+// The file of a program named "x.exe" where the system was first described: in `folder`, "x"
+// is tried first, then "x.exe"; when neither is there the path names "x".
+std::string programFile(const std::string& folder, std::string_view fileName);
+
+// Who may read what a writer creates.
+enum class Access {
+  // New files 0644 and new folders 0777, less the umask; a replaced file keeps its mode.
+  Default,
+  // Secrets: files 0600 (a replaced file too, whatever its mode was), new folders 0700.
+  OwnerOnly,
+};
 
 // Creates the folder and its parents.
-Result<void> ensureDirectory(const fs::path& dir);
+Result<void> ensureDirectory(const fs::path& dir, Access access = Access::Default);
 
 // Replaces the file atomically (temporary file in the same folder, flush, rename), under the lock.
-Result<void> writeFileAtomic(const fs::path& path, std::string_view contents);
+Result<void> writeFileAtomic(const fs::path& path, std::string_view contents, Access access = Access::Default);
 
 // Creates the file with `contents` only when nothing stands at `path`: the contents go to a
 // flushed temporary file that is then linked into place, so the file appears whole or not at

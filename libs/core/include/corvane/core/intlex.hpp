@@ -47,6 +47,11 @@ enum class IntMode {
   // number stays decimal). No parentheses, no 0x or 0o, nothing after the digits; a literal
   // outside the signed 64-bit range is refused. The caller trims the value first.
   Decimal,
+  // An integer column of a tab-separated ledger (the workflow ledgers and the others that share
+  // their codec): white space may precede the literal and nothing may follow it, as in Exact,
+  // but a literal beyond 64 bits is taken modulo 2^64 as a signed value, as in Wrapping. The
+  // program writes plain decimals only, so the wrap touches nothing it wrote itself.
+  LedgerInteger,
   // The whole-number columns of a stored agent profile: read as Wrapping (the field is trimmed
   // and a value beyond 64 bits wraps), so such a value never costs the profile its row.
   ProfileColumn = Wrapping,

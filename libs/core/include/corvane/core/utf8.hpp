@@ -10,10 +10,15 @@ namespace corvane::utf8 {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// What a surrogate code point (U+D800..U+DFFF) becomes. Everywhere it is not a character and
+// turns into U+FFFD; the accelerator's state files keep a lone surrogate that a "\u" escape
+// produced, as its three-byte form, so that it is saved and read back as the same value.
+enum class Surrogates { Replace, Keep };
+
 // Decodes the code point at `pos`, advancing `pos` past it (at least one byte).
-char32_t next(std::string_view text, std::size_t& pos);
+char32_t next(std::string_view text, std::size_t& pos, Surrogates surrogates = Surrogates::Replace);
 std::u32string decode(std::string_view text);
-void append(std::string& out, char32_t cp);
+void append(std::string& out, char32_t cp, Surrogates surrogates = Surrogates::Replace);
 std::string encode(std::u32string_view cps);
 std::string encode(char32_t cp);
 

@@ -24,10 +24,16 @@ using Value = nlohmann::json;
 // is refused when it is read.
 inline constexpr std::size_t kMaxDepth = 512;
 
+// Which of two members with one key an object keeps when it is read.
+enum class RepeatedKeys {
+  LastWins,   // the later member replaces the earlier one
+  FirstWins,  // the first member counts; later ones are read and dropped
+};
+
 // Reads exactly one standard JSON value from UTF-8 text (white space around it, nothing else; no
 // comments, no trailing commas). A failure describes the first error. Of two members with one
-// key the last survives.
-Result<Value> parse(std::string_view text);
+// key the last survives unless the mode says otherwise.
+Result<Value> parse(std::string_view text, RepeatedKeys repeated = RepeatedKeys::LastWins);
 // True when the text begins with one whole JSON value and more than white space follows it,
 // which parse refuses too: it tells trailing garbage from a text that is no JSON.
 bool holdsTrailingGarbage(std::string_view text);

@@ -46,14 +46,14 @@ std::vector<std::string> wordsOf(const std::vector<std::string>& values) {
 
 }  // namespace
 
-bool isChannelLine(std::string_view line) { return startsWith(line, channelPrefix); }
+bool isChannelLine(std::string_view line) { return startsChannelLine(line, ChannelIndent::None); }
 
 std::string takeSection(std::string_view headerLine, std::string_view text) {
   const auto lines = corvane::lineFeedLines(text);
   auto line = std::find(lines.begin(), lines.end(), headerLine);
   if (line == lines.end()) return "";
   std::vector<std::string_view> taken;
-  for (++line; line != lines.end() && !isChannelLine(corvane::trimStartView(*line)); ++line) taken.push_back(*line);
+  for (++line; line != lines.end() && !startsChannelLine(*line, ChannelIndent::WhiteSpace); ++line) taken.push_back(*line);
   return corvane::joinLines(taken);
 }
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "ring/directive_snippets.hpp"
+#include "ring/memory/render.hpp"
 #include "ring/memory/types.hpp"
 
 namespace ring {
 
 // --- channel framing ---
-inline constexpr std::string_view channelPrefix = "<<<CHANNEL:";
 // Whether the line begins with "<<<CHANNEL:" at its very first character.
 bool isChannelLine(std::string_view line);
 // The lines after the first line equal to the header, up to the next line that begins with
