@@ -6,6 +6,7 @@
 #include "connector/error.hpp"
 #include "connector/health.hpp"
 #include "connector/providers.hpp"
+#include "connector/server.hpp"
 #include "corvane/core/program_main.hpp"
 
 namespace connector {
@@ -39,7 +40,7 @@ int dispatch(const std::vector<std::string>& args) {
     std::cout << corvane::json::dump(healthValue()) << std::flush;
     return 0;
   }
-  if (word == "serve" && args.size() == 1) throw Error("the server is not available yet");
+  if (word == "serve" && args.size() == 1) serve();
   usageFailure();
 }
 

@@ -3,6 +3,7 @@
 
 #include "frobbits/agent_compile.hpp"
 #include "frobbits/agents.hpp"
+#include "frobbits/drills/assess.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/routes/quarn.hpp"
 #include "frobbits/router/services.hpp"
@@ -36,7 +37,7 @@ std::string agentDelete(const Args& args) { return frobbits::agents::agentDelete
 std::string agentTraitsSet(const Args& args) { return frobbits::agents::agentTraitsSetRoute(args); }
 std::string agents(const Args&) { return frobbits::agents::agentsRoute(); }
 std::string arenasText(const Args&) { return unavailable("arenas"); }
-std::string assessDrill(const Args&) { return unavailable("assess-drill"); }
+std::string assessDrill(const Args& args) { return drills::assessDrill(args.at(0)); }
 
 constexpr std::array rows = {
     Row{"agent-compile-run", oneOf(1, 4),

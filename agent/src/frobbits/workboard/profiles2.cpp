@@ -22,14 +22,21 @@ std::optional<std::int64_t> profileInteger(std::string_view field) {
 }
 
 // Rewrites "agents.tsv" under its lock. `decide` sees whether the file exists and its text,
-// and returns the profiles that are to stand in it, or nothing to leave it alone.
+// and returns the profiles that are to stand in it, or nothing to leave it alone. A store that
+// is rewritten although it held no readable profile (re-seeded) keeps all its old lines in
+// "agents.tsv.dropped" first.
 std::vector<FrobbitOperator> lockedProfiles(
     const std::string& path,
     const std::function<std::pair<std::vector<FrobbitOperator>, bool>(bool exists, std::string_view text)>& decide) {
   std::vector<FrobbitOperator> result;
   auto updated = corvane::files::lockedUpdate(path, [&](std::string& contents) -> corvane::Result<void> {
     auto [profiles, write] = decide(corvane::files::pathExists(path), contents);
-    if (write) contents = renderOperatorProfilesText(profiles);
+    if (write) {
+      std::vector<std::string_view> dropped;
+      if (parseOperatorProfilesText(contents, &dropped).empty()) dropped = corvane::files::nonBlankLines(contents);
+      if (auto kept = corvane::files::keepDroppedLines(path, dropped); !kept) return kept;
+      contents = renderOperatorProfilesText(profiles);
+    }
     result = std::move(profiles);
     return corvane::success();
   });
@@ -55,7 +62,9 @@ std::pair<std::vector<FrobbitOperator>, bool> standingProfiles(bool exists, std:
 corvane::Result<std::vector<FrobbitOperator>> seededProfiles() {
   auto path = operatorProfilesPath();
   if (!path) return corvane::fail(path.error());
-  if (corvane::files::isFile(path.value())) {
+  auto exists = corvane::files::regularFileOrMissing(path.value());
+  if (!exists) throw std::runtime_error(exists.error());
+  if (exists.value()) {
     auto stored = readProfilesAt(path.value());
     if (!stored.empty()) return stored;
   }
@@ -123,10 +132,12 @@ std::string renderOperatorProfilesText(const std::vector<FrobbitOperator>& profi
   return text;
 }
 
-std::vector<FrobbitOperator> parseOperatorProfilesText(std::string_view text) {
+std::vector<FrobbitOperator> parseOperatorProfilesText(std::string_view text, std::vector<std::string_view>* dropped) {
   std::vector<FrobbitOperator> profiles;
-  for (const std::string_view line : corvane::lineFeedLines(text))
+  for (const std::string_view line : corvane::lineFeedLines(text)) {
     if (auto p = parseOperatorProfileRow(line)) profiles.push_back(std::move(*p));
+    else if (dropped && !isDisposableStoreLine(line, operatorProfilesTsvHeader)) dropped->push_back(line);
+  }
   return profiles;
 }
 

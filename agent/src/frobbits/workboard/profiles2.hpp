@@ -35,7 +35,10 @@ std::string renderOperatorProfileRow(const FrobbitOperator& profile);
 // other than nine fields, an unknown rank word or an unreadable integer column.
 std::optional<FrobbitOperator> parseOperatorProfileRow(std::string_view line);
 std::string renderOperatorProfilesText(const std::vector<FrobbitOperator>& profiles);
-std::vector<FrobbitOperator> parseOperatorProfilesText(std::string_view text);
+// With `dropped`, also the lines a rewrite would lose (neither blank, nor the exact header, nor a
+// profile), as views into `text`.
+std::vector<FrobbitOperator> parseOperatorProfilesText(std::string_view text,
+                                                       std::vector<std::string_view>* dropped = nullptr);
 
 // The profiles of an existing file.
 std::vector<FrobbitOperator> readProfilesAt(const std::string& path);
