@@ -8,7 +8,8 @@
 namespace corvane::testing {
 
 inline std::filesystem::path fixturePath(const std::string& relative) {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "fixtures" / relative;
+  // From the source tree the build names, not from __FILE__, which a compiler cache may make relative.
+  return std::filesystem::path(CORVANE_AGENT_TESTS_DIR).parent_path().parent_path() / "tests" / "fixtures" / relative;
 }
 
 inline std::string readFixture(const std::string& relative) {

@@ -121,6 +121,19 @@ corvane::Result<void> appendLedger(std::string_view fileName, std::string_view h
   return corvane::success();
 }
 
+corvane::Result<bool> appendLedgerChecked(std::string_view fileName, std::string_view header,
+                                          const LedgerAppendDecision& decide) {
+  auto path = ensureLedger(fileName, header);
+  if (!path) return corvane::fail(path.error());
+  auto lock = corvane::files::FileLock::acquire(path.value());
+  if (!lock) throw std::runtime_error(lock.error());
+  const auto row = decide(readStrict(path.value()));
+  if (!row) return false;
+  if (auto appended = corvane::files::appendHoldingLock(lock.value(), path.value(), *row, header); !appended)
+    throw std::runtime_error(appended.error());
+  return true;
+}
+
 corvane::Result<void> updateLedger(std::string_view fileName, std::string_view header, const LedgerChange& change) {
   auto path = ensureLedger(fileName, header);
   if (!path) return corvane::fail(path.error());

@@ -77,6 +77,16 @@ corvane::Result<void> writeLedger(std::string_view fileName, std::string_view he
 // file lacked its last line end.
 corvane::Result<void> appendLedger(std::string_view fileName, std::string_view header, std::string_view row);
 
+// What an append-only ledger gets under its lock: given the ledger's whole text (CRLF read as
+// LF, the header line included), the row to add, or none to leave the file as it is.
+using LedgerAppendDecision = std::function<std::optional<std::string>(std::string_view text)>;
+
+// Read, decide and append of one append-only ledger under a single lock, so that a test
+// against the stored rows and the row it lets in are one step: two commands recording the same
+// key never both append it. True when a row was added.
+corvane::Result<bool> appendLedgerChecked(std::string_view fileName, std::string_view header,
+                                          const LedgerAppendDecision& decide);
+
 // One change of a rewritten ledger. It is given the ledger's whole text (CRLF read as LF, the
 // header line included) and fills `rows` with every row the ledger is to hold after its header
 // line. It returns true to write them, false to leave the file exactly as it is, or a message,
