@@ -57,7 +57,8 @@ Result<FrobbitOperator> adjustWallet(std::string_view operatorName, std::int64_t
   std::optional<std::string> refused;
   FrobbitOperator updated;
   auto written = corvane::files::lockedUpdate(path.value(), [&](std::string& contents) -> Result<void> {
-    auto profiles = workboard::parseOperatorProfilesText(contents);
+    std::vector<std::string_view> dropped;
+    auto profiles = workboard::parseOperatorProfilesText(contents, &dropped);
     FrobbitOperator* first = nullptr;
     for (auto& p : profiles)
       if (p.operatorName == operatorName) {
@@ -74,6 +75,7 @@ Result<FrobbitOperator> adjustWallet(std::string_view operatorName, std::int64_t
     updated.operatorWallet = balance;
     for (auto& p : profiles)
       if (p.operatorName == operatorName) p = updated;
+    if (auto kept = corvane::files::keepDroppedLines(path.value(), dropped); !kept) return kept;
     contents = workboard::renderOperatorProfilesText(profiles);
     return corvane::success();
   });

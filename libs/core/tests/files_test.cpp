@@ -282,5 +282,106 @@ TEST_F(FilesTest, AReadAndAnAppendUnderOneHeldLockClaimOnce) {
   EXPECT_TRUE(lines[1].starts_with("claim\tp")) << lines[1];
 }
 
+// A FIFO, a folder or a device where a store should be is refused at once with one message,
+// by every reader and writer of a store, and nothing is written in its place.
+TEST_F(FilesTest, AStoreThatIsNotARegularFileIsRefused) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  fs::create_directory(dir_ / "folder");
+  fs::create_symlink("/dev/zero", dir_ / "zero");
+  for (const char* name : {"fifo", "folder", "zero"}) {
+    const fs::path path = dir_ / name;
+    const std::string message = path.string() + ": not a regular file";
+    EXPECT_EQ(regularFileOrMissing(path).error(), message);
+    EXPECT_EQ(readFile(path).error(), message);
+    bool changed = false;
+    EXPECT_EQ(lockedUpdate(path, [&](std::string&) { changed = true; return success(); }).error(), message);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(lockedAppend(path, "row").error(), message);
+    EXPECT_EQ(lockedAppendIf(path, [](std::string_view) { return true; }, "row").error(), message);
+  }
+  EXPECT_TRUE(fs::is_fifo(dir_ / "fifo"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "zero"));
+  EXPECT_FALSE(regularFileOrMissing(dir_ / "missing").value());
+  ASSERT_TRUE(writeFileAtomic(dir_ / "plain", "x"));
+  EXPECT_TRUE(regularFileOrMissing(dir_ / "plain").value());
+}
+
+TEST_F(FilesTest, DroppedLinesAreAppendedAsReadAndNeverRewritten) {
+  const fs::path store = dir_ / "store.tsv";
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(keepDroppedLines(store, {"bad one\r", "\tbad two"}));
+  ASSERT_TRUE(keepDroppedLines(store, {}));
+  ASSERT_TRUE(keepDroppedLines(store, {"bad three"}));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(readFile(dir_ / "store.tsv.dropped").value(), "bad one\r\n\tbad two\nbad three\n");
+  EXPECT_EQ(err, "warning: " + store.string() + ": 2 unreadable line(s) moved to " + store.string() +
+                     ".dropped\nwarning: " + store.string() + ": 1 unreadable line(s) moved to " + store.string() +
+                     ".dropped\n");
+  EXPECT_FALSE(pathExists(store));
+  EXPECT_EQ(nonBlankLines("h\n\n  \r\nrow\r\nlast"), (std::vector<std::string_view>{"h", "row\r", "last"}));
+}
+
+// The check and the append are one step: concurrent writers of the same row add it once.
+TEST_F(FilesTest, ConditionalAppendsOfOneRowAddItOnce) {
+  const fs::path ledger = dir_ / "ledger.tsv";
+  constexpr int kWriters = 16;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const auto added = lockedAppendIf(
+          ledger, [](std::string_view contents) { return contents.find("\nthe-row\n") == std::string_view::npos; },
+          "the-row", "header");
+      ::_exit(added ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(readFile(ledger).value(), "header\nthe-row\n");
+  EXPECT_FALSE(lockedAppendIf(ledger, [](std::string_view) { return false; }, "other").value());
+}
+
+// A process killed at any point of a locked update leaves the old or the new file, whole: never
+// a truncated one. The children rewrite a small ledger in a loop and are killed at staggered
+// points; each time the file holds one complete version.
+TEST_F(FilesTest, KilledUpdatesLeaveTheLedgerWhole) {
+  const fs::path ledger = dir_ / "ledger.tsv";
+  const auto version = [](int n) {
+    std::string text = "header\n";
+    for (int r = 0; r < 200; ++r) text += "row-" + std::to_string(n) + "-" + std::to_string(r) + "\n";
+    return text;
+  };
+  ASSERT_TRUE(writeFileAtomic(ledger, version(0)));
+  for (int round = 0; round < 100; ++round) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int n = 1;; ++n) {
+        const auto updated = lockedUpdate(ledger, [&](std::string& contents) {
+          contents = version(n);
+          return success();
+        });
+        if (!updated) ::_exit(1);
+      }
+    }
+    // Staggered kill points: from before the first update to well into the loop.
+    for (int spin = 0; spin < round * 50; ++spin) ::sched_yield();
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string text = readFile(ledger).value();
+    ASSERT_TRUE(text.starts_with("header\n")) << round;
+    const auto first = text.find("row-") + 4;
+    const std::string n = text.substr(first, text.find('-', first) - first);
+    EXPECT_EQ(text, version(std::stoi(n))) << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace corvane::files

@@ -51,12 +51,14 @@ Result<AcademyExperience> recordAcademyExperience(const AcademyExperience& row) 
   // The id as the ledger stores it: an id holding a TAB or a line break would otherwise never
   // equal its stored form and be appended again on every call.
   const std::string storedId = codec::workflowField(row.experienceId);
-  auto appended = codec::appendLedgerChecked(
-      experienceFile, experienceHeader, [&](std::string_view text) -> std::optional<std::string> {
+  auto appended = codec::appendLedgerIf(
+      experienceFile, experienceHeader,
+      [&](std::string_view text) {
         for (const auto line : corvane::lineFeedLines(text))
-          if (firstField(line) == storedId && experienceFromRow(line)) return std::nullopt;
-        return experienceRow(stamped);
-      });
+          if (firstField(line) == storedId && experienceFromRow(line)) return false;
+        return true;
+      },
+      experienceRow(stamped));
   if (!appended) return fail(appended.error());
   return stamped;
 }
