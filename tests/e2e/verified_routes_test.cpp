@@ -15,6 +15,7 @@ namespace {
 // adds its routes here.
 const std::set<std::string> kBound = {
     "--help",
+    "academy-experience",
     "auto-assign",
     "coding-challenges",
     "cog-quarn-echo-pipeline",
