@@ -228,3 +228,88 @@ TEST(ClassifyProposal, TheProposalFormatFixtures) {
 
 }  // namespace
 }  // namespace frobbit
+
+namespace frobbit {
+namespace {
+
+// Links are resolved: a scratch entry (or the scratch folder itself) that leads out of the
+// repository is no scratch file, however inside its lexical path looks.
+TEST_F(ScratchLookup, ALinkThatLeadsOutOfTheScratchFolderIsNotFound) {
+  plant(base_ + "/outside/A.hs");
+  fs::create_directories(repo_ + "/.frobbit-scratch/src");
+  fs::create_symlink(base_ + "/outside/A.hs", repo_ + "/.frobbit-scratch/src/A.hs");
+  EXPECT_EQ(findProposedScratch(repo_, "src/A.hs"), std::nullopt);
+  fs::create_directory_symlink(base_ + "/outside", repo_ + "/.frobbit-scratch/lib");
+  EXPECT_EQ(findProposedScratch(repo_, "lib/A.hs"), std::nullopt);
+  // A link that stays inside the folder is still followed.
+  plant(repo_ + "/.frobbit-scratch/real/B.hs");
+  fs::create_symlink(repo_ + "/.frobbit-scratch/real/B.hs", repo_ + "/.frobbit-scratch/src/B.hs");
+  EXPECT_EQ(findProposedScratch(repo_, "src/B.hs"), repo_ + "/.frobbit-scratch/src/B.hs");
+  // The whole folder as a link to elsewhere.
+  fs::remove_all(repo_ + "/.frobbit-scratch");
+  plant(base_ + "/outside/src/C.hs");
+  fs::create_directory_symlink(base_ + "/outside", repo_ + "/.frobbit-scratch");
+  EXPECT_EQ(findProposedScratch(repo_, "src/C.hs"), std::nullopt);
+}
+
+std::string jsonDiff(const std::string& path, const std::string& diff) {
+  return "{\"format\": \"QX_HS_UNIFIED_DIFF_V1\", \"action\": \"PATCH\", \"path\": \"" + path + "\", \"diff\": \"" + diff +
+         "\"}";
+}
+
+TEST(CompilerSilencing, EveryProposalFormatGoesThroughTheOneCheck) {
+  const std::string greeting = "--- a/src/Greeting.hs\\n+++ b/src/Greeting.hs\\n@@ -1,1 +1,2 @@\\n";
+  const struct {
+    std::string proposal;
+    bool silences;
+  } cases[] = {
+      // JSON diffs, the added line escaped inside the string.
+      {jsonDiff("src/Greeting.hs", greeting + "+{-# OPTIONS_GHC -fdefer-type-errors #-}\\n module Greeting where\\n"), true},
+      {jsonDiff("src/Greeting.hs", greeting + "+{-# options_ghc -Wall -fdefer-out-of-scope-variables #-}\\n"), true},
+      {jsonDiff("src/Greeting.hs", greeting + "+{-#OPTIONS -fdefer-typed-holes#-}\\n"), true},
+      {jsonDiff("src/Greeting.hs", greeting + "+{-# OPTIONS_GHC\\n+    -fno-code #-}\\n"), true},
+      // The pragma taken out is the fix, not the fault.
+      {jsonDiff("src/Greeting.hs", greeting + "-{-# OPTIONS_GHC -fdefer-type-errors #-}\\n module Greeting where\\n"), false},
+      // Other pragmas and other flags are fine.
+      {jsonDiff("src/Greeting.hs", greeting + "+{-# LANGUAGE OverloadedStrings #-}\\n"), false},
+      {jsonDiff("src/Greeting.hs", greeting + "+{-# OPTIONS_GHC -Wall -fno-code-coverage #-}\\n"), false},
+      {jsonDiff("src/Greeting.hs", greeting + "+-- -fdefer-type-errors is not the fix\\n"), false},
+      // A package description's ghc-options, on its line or continued below it.
+      {jsonDiff("greeting.cabal", "@@ -9,1 +9,2 @@\\n   build-depends: base\\n+  ghc-options: -Wall -fdefer-type-errors\\n"), true},
+      {jsonDiff("greeting.cabal", "@@ -9,1 +9,3 @@\\n+  GHC-Options: -Wall\\n+               -fno-code\\n"), true},
+      {jsonDiff("package.yaml", "@@ -1,1 +1,3 @@\\n+ghc-options:\\n+- -Wall\\n+- -fdefer-typed-holes\\n"), true},
+      {jsonDiff("greeting.cabal", "@@ -9,1 +9,2 @@\\n+  ghc-options: -Wall\\n+  build-depends: base, -fno-code\\n"), false},
+      // A raw unified diff.
+      {"--- a/src/Greeting.hs\n+++ b/src/Greeting.hs\n@@ -1 +1,2 @@\n+{-# OPTIONS_GHC -fdefer-type-errors #-}\n", true},
+      // A full file.
+      {"```hs\n{-# OPTIONS_GHC -fdefer-type-errors #-}\nmodule Greeting where\n```", true},
+      {"```hs\nmodule Greeting where\n\nsalutation = \"Hello\"\n```", false},
+      // A fork patch's file content.
+      {"{\"format\": \"QX_FORK_JSON_PATCH_V1\", \"files\": [{\"op\": \"upsert\", \"path\": \"src/F.hs\", \"content\": "
+       "\"{-# OPTIONS_GHC -fdefer-type-errors #-}\\nmodule F where\\n\"}]}",
+       true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(proposalSilencesCompiler(c.proposal), c.silences) << c.proposal;
+  for (const char* fixture : {"proposals/hs-unified-diff-patch.json", "proposals/haskell-project-unified-diff.json",
+                              "proposals/fork-json-patch.json"})
+    EXPECT_FALSE(proposalSilencesCompiler(corvane::testing::readFixture(fixture))) << fixture;
+}
+
+TEST(CompilerSilencing, ADeferredErrorWarningMakesABuildUnclean) {
+  const struct {
+    const char* output;
+    bool deferred;
+  } cases[] = {
+      {"src/Greeting.hs:8:14: warning: [GHC-88464] [-Wdeferred-out-of-scope-variables]\n"
+       "    Variable not in scope: salutaton :: [Char]\n",
+       true},
+      {"src/A.hs:3:7: warning: [GHC-83865] [-Wdeferred-type-errors]\n    Couldn't match type\n", true},
+      {"src/A.hs:3:7: warning: [GHC-88464] [-Wtyped-holes]\n    Found hole: _ :: Int\n", true},
+      {"src/A.hs:3:1: warning: [GHC-40910] [-Wunused-top-binds]\n    Defined but not used\n", false},
+      {"Linking main ...\n", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(buildShowsDeferredErrors(c.output), c.deferred) << c.output;
+}
+
+}  // namespace
+}  // namespace frobbit

@@ -1,6 +1,10 @@
 #include "frobbits/memory/writeback.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "corvane/core/clock.hpp"
 #include "corvane/core/digest.hpp"
@@ -143,6 +147,39 @@ TEST(WritebackNoConfig, Message) {
   EXPECT_EQ(memoryWriteRepairRoute({"E", "compile-confirmed", "ev", "c", "d"}),
             "memory-write-repair failed: frobbit.config not found near executable or working directory");
   EXPECT_TRUE(fs::is_empty(world.root()));
+}
+
+
+// Every text field of a row obeys the field rule, the outcome too: a TAB or a line feed in it
+// would otherwise split the row and make it unreadable.
+TEST_F(Writeback, EveryTextFieldIsCleaned) {
+  RepairMemory m = memory();
+  m.repairOutcome = "compile\tconfirmed\nnow";
+  const std::string row = renderRepairRow(m, "2024-01-02T03:04:05Z");
+  EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 7) << row;
+  EXPECT_EQ(std::count(row.begin(), row.end(), '\n'), 1) << row;
+  const auto read = parseRepairRow(std::string_view(row).substr(0, row.size() - 1));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->second.repairOutcome, "compile confirmed now");
+}
+
+// Sixteen write-backs of one repair at once leave one row: the check for a stored row and the
+// append are one locked step.
+TEST_F(Writeback, ConcurrentWritebacksOfOneRepairLeaveOneRow) {
+  std::vector<pid_t> children;
+  for (int w = 0; w < 16; ++w) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(recordCompileConfirmedRepair(memory()).ok() ? 0 : 1);
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(readRepairMemoriesAt(ledger().string()).size(), 1u);
+  EXPECT_TRUE(ledgerText().starts_with(kHeader));
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 #include <set>
 
 #include "corvane/core/files.hpp"
-#include "frobbits/workflow/store.hpp"
+#include "frobbits/workflow/store/current.hpp"
+#include "frobbits/workflow/store/history.hpp"
 #include "forked_together.hpp"
 #include "scratch_world.hpp"
 

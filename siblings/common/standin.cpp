@@ -83,6 +83,45 @@ std::optional<Reply> nextReply(const std::string& program) {
   return r;
 }
 
+std::optional<Reply> ruleReply(const std::string& program, const std::string& verb, const std::string& profile,
+                               const std::string& payload) {
+  const fs::path dir = worldDirectory() / program / "rules";
+  std::error_code ec;
+  std::vector<fs::path> rules;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.is_directory()) rules.push_back(e.path());
+  std::sort(rules.begin(), rules.end());
+  for (const auto& rule : rules) {
+    const auto when = files::readLines(rule / "when");
+    if (!when || when.value().size() < 3) continue;
+    const auto& w = when.value();
+    if (w[0] != verb || w[1] != profile || payload.find(w[2]) == std::string::npos) continue;
+    // Several runs may share a rule (forked level-2 runs), so the turn counter moves under a lock.
+    auto lock = files::FileLock::acquire(rule / "queue");
+    if (!lock) continue;
+    std::vector<fs::path> replies;
+    for (const auto& e : fs::directory_iterator(rule, ec)) {
+      const auto name = e.path().filename().string();
+      const auto ext = e.path().extension();
+      if (!e.is_regular_file() || name.starts_with('.') || name == "when" || name.starts_with("turn") || ext == ".code" ||
+          ext == ".lock")
+        continue;
+      replies.push_back(e.path());
+    }
+    if (replies.empty()) continue;
+    std::sort(replies.begin(), replies.end());
+    const std::size_t turn = static_cast<std::size_t>(std::atoi(files::readText(rule / "turn").valueOr("0").c_str()));
+    const fs::path chosen = replies[std::min(turn, replies.size() - 1)];
+    (void)files::writeFileAtomic(rule / "turn", std::to_string(turn + 1));
+    Reply r;
+    r.out = files::readFile(chosen).valueOr("");
+    const fs::path codeFile = chosen.string() + ".code";
+    if (files::pathExists(codeFile)) r.code = std::atoi(files::readText(codeFile).valueOr("0").c_str());
+    return r;
+  }
+  return std::nullopt;
+}
+
 std::vector<std::pair<std::string, std::string>> readNameMap(const fs::path& file) {
   std::vector<std::pair<std::string, std::string>> map;
   auto lines = files::readLines(file);

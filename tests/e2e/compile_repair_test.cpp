@@ -6,6 +6,7 @@
 #include "corvane/core/files.hpp"
 #include "corvane/core/process.hpp"
 #include "harness.hpp"
+#include "loop_world.hpp"
 
 namespace corvane::e2e {
 namespace {
@@ -17,17 +18,7 @@ TEST_P(CompileRepair, RepairsTheBrokenProject) {
   if (builder == "ghc" && !process::findOnPath("ghc"))
     GTEST_SKIP() << "ghc is not installed; the fixture build covers this run";
   World world;
-  world.writeConfig({{"runtime", (world.standins() / "resolver").string()},
-                     {"authority", "standin-world/programs.map"},
-                     {"consumer", "corvane-agent"},
-                     {"pallex-authority", "standin-world/programs.map"}});
-  world.mapProgram("veyrin", world.standins() / "veyrin");
-  world.mapProgram("pallex", world.standins() / "pallex");
-  world.mapProgram("frobbits", world.bin() / "frobbits");
-  fs::copy(fixturePath("broken-project"), world.root() / "proj", fs::copy_options::recursive);
-  world.write("standin-world/veyrin/builder", builder + "\n");
-  world.write("standin-world/veyrin/build-rules.tsv",
-              files::readText(fixturePath("broken-project-build-rules.tsv")).value());
+  setUpCompileProcessWorld(world, builder);
   std::string diff = files::readText(fixturePath("proposals/hs-unified-diff-patch.json")).value();
   diff.pop_back();
   world.queueReply("pallex", "artifact: " + diff + "\ngearbox-count: 1\nprovider-calls: 1\n");

@@ -77,7 +77,28 @@ void World::queueReply(const std::string& program, const std::string& out, int c
     if (e.path().extension() == ".lock") fs::remove(e.path());
 }
 
+void World::addReplyRule(const std::string& program, const std::string& verb, const std::string& profile,
+                         const std::string& contains, const std::vector<std::string>& replies) const {
+  static int counter = 0;
+  char name[32];
+  std::snprintf(name, sizeof name, "%06d", ++counter);
+  const fs::path dir = fs::path("standin-world") / program / "rules" / name;
+  write(dir / "when", verb + "\n" + profile + "\n" + contains + "\n");
+  for (std::size_t i = 0; i < replies.size(); ++i) {
+    char reply[32];
+    std::snprintf(reply, sizeof reply, "reply-%04zu", i);
+    write(dir / reply, replies[i]);
+  }
+}
+
 std::vector<std::string> World::calls() const { return files::readLines(callLog()).valueOr({}); }
+
+std::vector<std::string> World::callsOf(const std::string& program) const {
+  std::vector<std::string> out;
+  for (const auto& c : calls())
+    if (c.starts_with(program + "\t")) out.push_back(c.substr(program.size() + 1));
+  return out;
+}
 
 namespace {
 

@@ -35,6 +35,23 @@ inline std::string unescapeLogged(const std::string& field) {
   return out;
 }
 
+// Prepares a world for `corvane-agent compile ... proj` as a process: the broken fixture project
+// at <world>/proj built by `builder` ("fixture" or "ghc"), the Veyrin and Pallex stand-ins and
+// the built frobbits program mapped for the resolver.
+inline void setUpCompileProcessWorld(const World& world, const std::string& builder) {
+  world.writeConfig({{"runtime", (world.standins() / "resolver").string()},
+                     {"authority", "standin-world/programs.map"},
+                     {"consumer", "corvane-agent"},
+                     {"pallex-authority", "standin-world/programs.map"}});
+  world.mapProgram("veyrin", world.standins() / "veyrin");
+  world.mapProgram("pallex", world.standins() / "pallex");
+  world.mapProgram("frobbits", world.bin() / "frobbits");
+  fs::copy(fixturePath("broken-project"), world.root() / "proj", fs::copy_options::recursive);
+  world.write("standin-world/veyrin/builder", builder + "\n");
+  world.write("standin-world/veyrin/build-rules.tsv",
+              files::readText(fixturePath("broken-project-build-rules.tsv")).value());
+}
+
 // A world holding a copy of the broken fixture project at <world>/proj, built by the fixture
 // rules, with Veyrin, Pallex and the frobbits program mapped for the resolver.
 class LoopWorld : public ::testing::Test {

@@ -13,7 +13,7 @@ namespace {
 
 // The routes whose words answer from services this build has; a step that binds a service
 // adds its routes here.
-const std::set<std::string> kBound = {"--help", "stack", "effects-ring-check", "match", "quarn", "cog-quarn-echo-pipeline", "auto-assign", "turn", "environment-setup", "coding-challenges", "compile-drills"};
+const std::set<std::string> kBound = {"--help", "stack", "effects-ring-check", "match", "quarn", "cog-quarn-echo-pipeline", "auto-assign", "turn", "environment-setup", "coding-challenges", "compile-drills", "economy-prices"};
 
 TEST(VerifiedRoutes, BoundRoutesPrintTheirPromisedSubstrings) {
   World world;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "corvane/core/files.hpp"
 #include "corvane/core/paths.hpp"
 #include "corvane/core/process.hpp"
 #include "corvane/core/text.hpp"
@@ -26,6 +27,12 @@ std::string veyrinText(std::string_view bytes) {
   for (std::size_t i = 0; i < text.size(); ++i)
     if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
   return out;
+}
+
+// A scratch file that cannot be read is left to the landing to report.
+bool scratchSilencesCompiler(const std::string& path) {
+  auto text = corvane::files::readFile(path);
+  return text && proposalSilencesCompiler(text.value());
 }
 
 }  // namespace
@@ -296,7 +303,9 @@ FrobbitLoop::Step FrobbitLoop::attempt(std::int64_t n, Transcript t, std::option
       return Step::end(false, std::move(t));
     }
   }
-  const auto [clean, buildOutput] = runVeyrin(program_, config_, {"vaziroz", "--install-only"});
+  const auto [exitedZero, buildOutput] = runVeyrin(program_, config_, {"vaziroz", "--install-only"});
+  // A build that only passed because an error was deferred to run time is not clean.
+  const bool clean = exitedZero && !buildShowsDeferredErrors(buildOutput);
   if (clean) {
     std::string memory = "memory-writeback: none";
     if (pending) {
@@ -338,8 +347,13 @@ FrobbitLoop::Step FrobbitLoop::reconcileDrift(std::int64_t n, Transcript t, cons
   const std::string note = "frobbit drift reconcile attempt " + std::to_string(n);
   Transcript entries;
   for (const auto& target : *targets) {
-    const auto [exitedZero, output] = runVeyrin(
-        program_, config_, {"hs-reconcile-submit", target, proposedScratchPath(config_.gcRepository, target), note});
+    const std::string scratch = proposedScratchPath(config_.gcRepository, target);
+    if (scratchSilencesCompiler(scratch)) {
+      entries.push_back(attemptBlock(n, "", "", "scratch: " + target, kCompilerSilencingRejected));
+      continue;
+    }
+    const auto [exitedZero, output] =
+        runVeyrin(program_, config_, {"hs-reconcile-submit", target, scratch, note});
     (void)exitedZero;  // the answer's first line decides, whatever the exit status
     entries.push_back(attemptBlock(n, "", "", "scratch: " + target, output));
   }
@@ -395,6 +409,10 @@ FrobbitLoop::Step FrobbitLoop::requestFix(std::int64_t n, Transcript t, const st
 FrobbitLoop::Step FrobbitLoop::landScratchProposal(std::int64_t n, Transcript t, const std::string& buildOutput,
                                                    const std::string& sourcePath, const std::string& scratch,
                                                    const std::optional<std::string>& note) {
+  if (scratchSilencesCompiler(scratch)) {
+    t.push_back(attemptBlock(n, buildOutput, "", "scratch: " + scratch, kCompilerSilencingRejected));
+    return Step::end(false, std::move(t));
+  }
   std::vector<std::string> verb{"hs-reconcile-submit", sourcePath, scratch,
                                 "frobbit compile repair attempt " + std::to_string(n)};
   for (auto& extra : landingNote(note)) verb.push_back(std::move(extra));
@@ -418,6 +436,12 @@ FrobbitLoop::Step FrobbitLoop::landProposal(const ProposalKind& kind, const std:
                                             const std::string& sourceEvidence, std::int64_t n, Transcript t,
                                             const std::string& buildOutput, const std::string& sourcePath,
                                             const std::optional<std::string>& scratch) {
+  // Beside the shielding check: a proposal that silences the error instead of fixing it is
+  // never landed, whatever its format.
+  if (proposalSilencesCompiler(proposal)) {
+    t.push_back(attemptBlock(n, buildOutput, sourceEvidence, proposal, kCompilerSilencingRejected));
+    return Step::end(false, std::move(t));
+  }
   const auto asDiff = [&] {
     return landProposalFile("frobbit-unified-diff", proposal, n, std::move(t), buildOutput, sourceEvidence, proposal,
                             [&](const std::string& file) { return diffLandingArgs(config_, file, n); });

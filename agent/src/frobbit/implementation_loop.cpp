@@ -103,6 +103,7 @@ FrobbitReport runFrobbitImplementation(const FrobbitConfig& config) {
     if (!exitedZero || !isLandOk(output)) return failedReport(first, block);
     return combinedReport(first, block, runFrobbitLoop(config));
   };
+  if (proposalSilencesCompiler(proposal)) return refuse(kCompilerSilencingRejected);
   if (proposalContainsShielding(proposal)) return refuse("Veyrin landing refused: shielding proposal");
   if (isForkPatch(proposal)) {
     const auto patch = normalizeForkPatch(landAgentName(config), proposal);

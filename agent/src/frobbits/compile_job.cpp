@@ -27,7 +27,8 @@ constexpr std::string_view kPendingWords[] = {"rate limit", "too many requests",
                                               "temporarily unavailable"};
 // A run that cannot go on as it stands: matched case and all.
 constexpr std::string_view kBlockedWords[] = {"NEEDS-CONTEXT", "CANNOT-FIX", "no .hs compiler location",
-                                              "shielding rejected", "codebase drift"};
+                                              "shielding rejected", "compiler-silencing pragma rejected",
+                                              "codebase drift"};
 
 constexpr std::string_view kLandingNotes = "Frobbit closed compile loop";
 

@@ -35,9 +35,7 @@ void writeWhole(const std::string& path, std::string_view text) {
 std::string programFile(const std::string& folder, std::string_view fileName) {
   constexpr std::string_view suffix = ".exe";
   if (fileName.ends_with(suffix)) fileName.remove_suffix(suffix.size());
-  const std::string bare = paths::join(folder, fileName);
-  if (files::isFile(bare) || !files::isFile(bare + std::string(suffix))) return bare;
-  return bare + std::string(suffix);
+  return files::programFile(paths::join(folder, fileName));
 }
 
 // Runs `prepare`, turning whatever it throws into its failure text.

@@ -37,6 +37,20 @@ fs::path parentOrDot(const fs::path& path) {
   return parent.empty() ? fs::path(".") : parent;
 }
 
+std::string notRegularText(const fs::path& path) { return path.string() + ": not a regular file"; }
+
+// A rename or a link is durable only once the folder that holds the entry is on disk.
+Result<void> syncFolderOf(const fs::path& path) {
+  const fs::path dir = parentOrDot(path);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(errnoText("cannot open folder", dir));
+  const bool synced = ::fsync(fd) == 0;
+  const auto message = synced ? std::string() : errnoText("cannot flush folder", dir);
+  ::close(fd);
+  if (!synced) return fail(message);
+  return success();
+}
+
 // Writes `contents` to a fresh, flushed temporary file beside `path` and returns its name.
 Result<std::string> writeTemporaryBeside(const fs::path& path, std::string_view contents,
                                          Access access = Access::Default) {
@@ -68,7 +82,46 @@ Result<void> replaceUnlocked(const fs::path& path, std::string_view contents, Ac
     ::unlink(tmp->c_str());
     return fail(message);
   }
-  return success();
+  return syncFolderOf(path);
+}
+
+// Appends `data` to the end of the open file and flushes it; a part written is taken back.
+Result<void> appendAndSync(int fd, off_t size, std::string_view data, const fs::path& path) {
+  auto written = writeAll(fd, data, path);
+  if (written && ::fsync(fd) != 0) written = fail(errnoText("cannot flush", path));
+  // A row written only in part would leave the ledger with a broken last line: take it back.
+  if (!written && size >= 0) {
+    const int undone = ::ftruncate(fd, size);
+    (void)undone;  // the write's own failure is the one to report
+  }
+  return written;
+}
+
+// Refuses an open descriptor that is not a regular file (and closes it).
+Result<int> regularDescriptor(int fd, const fs::path& path) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(notRegularText(path));
+  }
+  return fd;
+}
+
+// Opens `path` for appending (created when missing); anything but a regular file is refused.
+// `created` tells whether this open made the file.
+Result<int> openForAppend(const fs::path& path, bool* created = nullptr) {
+  // O_EXCL tells whether this append is the one that creates the file; O_NONBLOCK keeps a FIFO
+  // from holding the command until it is refused.
+  bool made = true;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    made = false;
+    fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+  }
+  if (fd < 0 && errno == EISDIR) return fail(notRegularText(path));
+  if (fd < 0) return fail(errnoText("cannot open", path));
+  if (created) *created = made;
+  return regularDescriptor(fd, path);
 }
 
 }  // namespace
@@ -86,12 +139,32 @@ bool isDirectory(const fs::path& path) {
   return fs::is_directory(path, ec);
 }
 
+Result<bool> regularFileOrMissing(const fs::path& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return fail(errnoText("cannot read", path));
+  }
+  if (!S_ISREG(st.st_mode)) return fail(notRegularText(path));
+  return true;
+}
+
+std::string programFile(const std::string& path) {
+  if (isFile(path) || !isFile(path + ".exe")) return path;
+  return path + ".exe";
+}
+
 Result<std::string> readFile(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused just below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return fail(errnoText("cannot read", path));
   std::string out;
   struct stat st{};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(notRegularText(path));
+  }
+  if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -201,7 +274,10 @@ Result<bool> createFileAtomic(const fs::path& path, std::string_view contents) {
   const int rc = ::link(tmp->c_str(), path.c_str());
   const int linkErrno = errno;
   ::unlink(tmp->c_str());
-  if (rc == 0) return true;
+  if (rc == 0) {
+    if (auto synced = syncFolderOf(path); !synced) return fail(synced.error());
+    return true;
+  }
   if (linkErrno == EEXIST && isFile(path)) return false;
   errno = linkErrno;
   return fail(errnoText("cannot create", path));
@@ -210,15 +286,17 @@ Result<bool> createFileAtomic(const fs::path& path, std::string_view contents) {
 Result<void> lockedUpdate(const fs::path& path, const std::function<Result<void>(std::string&)>& change) {
   auto lock = FileLock::acquire(path);
   if (!lock) return fail(lock.error());
+  auto exists = regularFileOrMissing(path);
+  if (!exists) return fail(exists.error());
   std::string contents;
-  if (pathExists(path)) {
+  if (exists.value()) {
     auto current = readFile(path);
     if (!current) return fail(current.error());
     contents = std::move(current.value());
   }
   const std::string before = contents;
   if (auto changed = change(contents); !changed) return changed;
-  if (contents == before && pathExists(path)) return success();
+  if (contents == before && exists.value()) return success();
   return replaceUnlocked(path, contents);
 }
 
@@ -229,17 +307,31 @@ Result<void> lockedAppend(const fs::path& path, std::string_view row, std::strin
   return appendHoldingLock(lock.value(), path, row, headerWhenNew, rule);
 }
 
+Result<bool> lockedAppendIf(const fs::path& path, const std::function<bool(std::string_view contents)>& decide,
+                            std::string_view row, std::string_view headerWhenNew) {
+  auto lock = FileLock::acquire(path);
+  if (!lock) return fail(lock.error());
+  auto exists = regularFileOrMissing(path);
+  if (!exists) return fail(exists.error());
+  std::string contents;
+  if (exists.value()) {
+    auto current = readFile(path);
+    if (!current) return fail(current.error());
+    contents = std::move(current.value());
+  }
+  if (!decide(contents)) return false;
+  if (auto appended = appendHoldingLock(lock.value(), path, row, headerWhenNew); !appended)
+    return fail(appended.error());
+  return true;
+}
+
 Result<void> appendHoldingLock(const FileLock&, const fs::path& path, std::string_view row,
                                std::string_view headerWhenNew, HeaderRule rule) {
   if (auto made = ensureDirectory(path.parent_path()); !made) return fail(made.error());
-  // O_EXCL tells whether this append is the one that creates the file.
-  bool created = true;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == EEXIST) {
-    created = false;
-    fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
-  }
-  if (fd < 0) return fail(errnoText("cannot open", path));
+  bool created = false;
+  auto opened = openForAppend(path, &created);
+  if (!opened) return fail(opened.error());
+  const int fd = opened.value();
   std::string data;
   const off_t size = ::lseek(fd, 0, SEEK_END);
   const bool headed = rule == HeaderRule::OnCreate ? created : size == 0;
@@ -252,14 +344,49 @@ Result<void> appendHoldingLock(const FileLock&, const fs::path& path, std::strin
   }
   data += row;
   if (data.empty() || data.back() != '\n') data += '\n';
-  auto written = writeAll(fd, data, path);
-  // A row written only in part would leave the ledger with a broken last line: take it back.
-  if (!written && size >= 0) {
-    const int undone = ::ftruncate(fd, size);
-    (void)undone;  // the write's own failure is the one to report
-  }
+  // Flushed before the caller releases the lock: a row reported written survives a power loss.
+  auto written = appendAndSync(fd, size, data, path);
   ::close(fd);
   return written;
+}
+
+Result<void> keepDroppedLines(const fs::path& store, const std::vector<std::string_view>& lines) {
+  if (lines.empty()) return success();
+  const fs::path kept = store.string() + ".dropped";
+  auto opened = openForAppend(kept);
+  if (!opened) return fail(opened.error());
+  const int fd = opened.value();
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  std::string data;
+  if (size > 0) {
+    char last = '\n';
+    if (::pread(fd, &last, 1, size - 1) == 1 && last != '\n') data += '\n';
+  }
+  for (const std::string_view line : lines) {
+    data += line;
+    data += '\n';
+  }
+  auto written = appendAndSync(fd, size, data, kept);
+  ::close(fd);
+  if (!written) return fail(written.error());
+  const std::string warning = "warning: " + store.string() + ": " + std::to_string(lines.size()) +
+                              " unreadable line(s) moved to " + kept.string() + "\n";
+  const ssize_t shown = ::write(STDERR_FILENO, warning.data(), warning.size());
+  (void)shown;  // a closed standard error does not undo the keeping
+  return success();
+}
+
+std::vector<std::string_view> nonBlankLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    if (line.find_first_not_of(" \t\r\f\v") != std::string_view::npos) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
 }
 
 fs::path tempDirectory() {

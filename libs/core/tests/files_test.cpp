@@ -25,6 +25,15 @@ class FilesTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// Waits for forked children; each must have exited with status 0.
+void expectAllExitCleanly(const std::vector<pid_t>& kids) {
+  for (pid_t k : kids) {
+    int status = 0;
+    ::waitpid(k, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+}
+
 TEST_F(FilesTest, ReadTextAcceptsCrlfAndSplitsLines) {
   ASSERT_TRUE(writeFileAtomic(dir_ / "a.txt", "one\r\ntwo\nthree"));
   EXPECT_EQ(readText(dir_ / "a.txt").value(), "one\ntwo\nthree");
@@ -234,11 +243,7 @@ TEST_F(FilesTest, ConcurrentAppendsAndUpdatesLoseNothing) {
     }
     kids.push_back(pid);
   }
-  for (pid_t k : kids) {
-    int status = 0;
-    ::waitpid(k, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  expectAllExitCleanly(kids);
   const auto lines = readLines(ledger).value();
   ASSERT_EQ(lines.size(), 1u + kProcs * kRows);
   EXPECT_EQ(lines[0], "proc\trow\tpad");
@@ -249,6 +254,134 @@ TEST_F(FilesTest, ConcurrentAppendsAndUpdatesLoseNothing) {
   for (const auto& l : readLines(store).value()) counts[l.substr(0, l.find('\t'))] = std::stoi(l.substr(l.find('\t') + 1));
   ASSERT_EQ(counts.size(), static_cast<std::size_t>(kProcs));
   for (const auto& [k, v] : counts) EXPECT_EQ(v, kRows) << k;
+}
+
+
+// A FIFO, a folder or a device where a store should be is refused at once with one message,
+// by every reader and writer of a store, and nothing is written in its place.
+TEST_F(FilesTest, AStoreThatIsNotARegularFileIsRefused) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  fs::create_directory(dir_ / "folder");
+  fs::create_symlink("/dev/zero", dir_ / "zero");
+  for (const char* name : {"fifo", "folder", "zero"}) {
+    const fs::path path = dir_ / name;
+    const std::string message = path.string() + ": not a regular file";
+    EXPECT_EQ(regularFileOrMissing(path).error(), message);
+    EXPECT_EQ(readFile(path).error(), message);
+    bool changed = false;
+    EXPECT_EQ(lockedUpdate(path, [&](std::string&) { changed = true; return success(); }).error(), message);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(lockedAppend(path, "row").error(), message);
+    EXPECT_EQ(lockedAppendIf(path, [](std::string_view) { return true; }, "row").error(), message);
+  }
+  EXPECT_TRUE(fs::is_fifo(dir_ / "fifo"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "zero"));
+  EXPECT_FALSE(regularFileOrMissing(dir_ / "missing").value());
+  ASSERT_TRUE(writeFileAtomic(dir_ / "plain", "x"));
+  EXPECT_TRUE(regularFileOrMissing(dir_ / "plain").value());
+}
+
+TEST_F(FilesTest, DroppedLinesAreAppendedAsReadAndNeverRewritten) {
+  const fs::path store = dir_ / "store.tsv";
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(keepDroppedLines(store, {"bad one\r", "\tbad two"}));
+  ASSERT_TRUE(keepDroppedLines(store, {}));
+  ASSERT_TRUE(keepDroppedLines(store, {"bad three"}));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(readFile(dir_ / "store.tsv.dropped").value(), "bad one\r\n\tbad two\nbad three\n");
+  EXPECT_EQ(err, "warning: " + store.string() + ": 2 unreadable line(s) moved to " + store.string() +
+                     ".dropped\nwarning: " + store.string() + ": 1 unreadable line(s) moved to " + store.string() +
+                     ".dropped\n");
+  EXPECT_FALSE(pathExists(store));
+  EXPECT_EQ(nonBlankLines("h\n\n  \r\nrow\r\nlast"), (std::vector<std::string_view>{"h", "row\r", "last"}));
+}
+
+// The check and the append are one step: concurrent writers of the same row add it once.
+TEST_F(FilesTest, ConditionalAppendsOfOneRowAddItOnce) {
+  const fs::path ledger = dir_ / "ledger.tsv";
+  constexpr int kWriters = 16;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const auto added = lockedAppendIf(
+          ledger, [](std::string_view contents) { return contents.find("\nthe-row\n") == std::string_view::npos; },
+          "the-row", "header");
+      ::_exit(added ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(readFile(ledger).value(), "header\nthe-row\n");
+  EXPECT_FALSE(lockedAppendIf(ledger, [](std::string_view) { return false; }, "other").value());
+}
+
+// A process killed at any point of a locked update leaves the old or the new file, whole: never
+// a truncated one. The children rewrite a small ledger in a loop and are killed at staggered
+// points; each time the file holds one complete version.
+TEST_F(FilesTest, KilledUpdatesLeaveTheLedgerWhole) {
+  const fs::path ledger = dir_ / "ledger.tsv";
+  const auto version = [](int n) {
+    std::string text = "header\n";
+    for (int r = 0; r < 200; ++r) text += "row-" + std::to_string(n) + "-" + std::to_string(r) + "\n";
+    return text;
+  };
+  ASSERT_TRUE(writeFileAtomic(ledger, version(0)));
+  for (int round = 0; round < 100; ++round) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int n = 1;; ++n) {
+        const auto updated = lockedUpdate(ledger, [&](std::string& contents) {
+          contents = version(n);
+          return success();
+        });
+        if (!updated) ::_exit(1);
+      }
+    }
+    // Staggered kill points: from before the first update to well into the loop.
+    for (int spin = 0; spin < round * 50; ++spin) ::sched_yield();
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string text = readFile(ledger).value();
+    ASSERT_TRUE(text.starts_with("header\n")) << round;
+    const auto first = text.find("row-") + 4;
+    const std::string n = text.substr(first, text.find('-', first) - first);
+    EXPECT_EQ(text, version(std::stoi(n))) << "round " << round;
+  }
+}
+
+// A claim that reads the ledger and appends only when nothing claimed it yet: with the lock held
+// across the read and the append, exactly one of many processes claims.
+TEST_F(FilesTest, AReadAndAnAppendUnderOneHeldLockClaimOnce) {
+  constexpr int kProcs = 8;
+  const fs::path ledger = dir_ / "claims.tsv";
+  std::vector<pid_t> kids;
+  for (int p = 0; p < kProcs; ++p) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto lock = FileLock::acquire(ledger);
+      if (!lock) ::_exit(2);
+      const bool taken = isFile(ledger) && readFile(ledger).valueOr("").find("claim\t") != std::string::npos;
+      ::usleep(2000);  // widen the window a check outside the lock would fall into
+      if (!taken && !appendHoldingLock(lock.value(), ledger, "claim\tp" + std::to_string(p), "who\tby").ok()) ::_exit(3);
+      ::_exit(0);
+    }
+    kids.push_back(pid);
+  }
+  expectAllExitCleanly(kids);
+  const auto lines = readLines(ledger).value();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "who\tby");
+  EXPECT_TRUE(lines[1].starts_with("claim\tp")) << lines[1];
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ std::string ledgerText(const std::string& path) {
   return std::move(text.value());
 }
 
-// Calls `visit` with each readable row after the first line until it returns false.
+// Calls `visit` with each readable row after the first line until it returns false (CRLF line
+// ends read as LF).
 template <class Visit>
 void forEachRow(std::string_view text, Visit visit) {
   std::size_t start = text.find('\n');
@@ -42,7 +43,9 @@ void forEachRow(std::string_view text, Visit visit) {
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    if (auto row = parseRepairRow(text.substr(start, end - start)); row && !visit(*row)) return;
+    std::string_view line = text.substr(start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (auto row = parseRepairRow(line); row && !visit(*row)) return;
     start = end + 1;
   }
 }
@@ -60,7 +63,7 @@ std::string safeField(std::string_view text) { return workflow::store::workflowF
 std::string renderRepairRow(const RepairMemory& memory, std::string_view stamp) {
   std::string row(stamp);
   for (const std::string& column :
-       {safeField(memory.repairErrorClass), memory.repairOutcome, safeField(memory.repairEvidenceRef),
+       {safeField(memory.repairErrorClass), safeField(memory.repairOutcome), safeField(memory.repairEvidenceRef),
         corvane::contentDigest(memory.repairContext), corvane::contentDigest(memory.repairChange),
         safeField(corvane::utf8::take(memory.repairContext, kStoredContextLength)),
         safeField(corvane::utf8::take(memory.repairChange, kStoredChangeLength))}) {
@@ -110,25 +113,26 @@ corvane::Result<void> recordCompileConfirmedRepair(const RepairMemory& memory) {
   // One pass over the stored rows, stopping at the first that holds this repair. A digest holds
   // no "|", so two identities are equal exactly when their "class|evidence" heads and both
   // digests are: the heads are compared first, and a row's texts are hashed only when its head
-  // matches.
+  // matches. The check and the append are one step under the ledger's lock, so concurrent
+  // write-backs of one repair add its row once; the header goes first into a missing or empty
+  // ledger, so its first row is never taken for the header.
   const std::string head = memory.repairErrorClass + "|" + memory.repairEvidenceRef;
   const std::string contextDigest = corvane::contentDigest(memory.repairContext);
   const std::string changeDigest = corvane::contentDigest(memory.repairChange);
-  bool stored = false;
-  forEachRow(ledgerText(path.value()), [&](const StoredRepair& row) {
-    const RepairMemory& m = row.second;
-    stored = m.repairErrorClass.size() + 1 + m.repairEvidenceRef.size() == head.size() &&
-             m.repairErrorClass + "|" + m.repairEvidenceRef == head &&
-             corvane::contentDigest(m.repairContext) == contextDigest &&
-             corvane::contentDigest(m.repairChange) == changeDigest;
+  const auto notStored = [&](std::string_view contents) {
+    bool stored = false;
+    forEachRow(contents, [&](const StoredRepair& row) {
+      const RepairMemory& m = row.second;
+      stored = m.repairErrorClass.size() + 1 + m.repairEvidenceRef.size() == head.size() &&
+               m.repairErrorClass + "|" + m.repairEvidenceRef == head &&
+               corvane::contentDigest(m.repairContext) == contextDigest &&
+               corvane::contentDigest(m.repairChange) == changeDigest;
+      return !stored;
+    });
     return !stored;
-  });
-  if (stored) return corvane::success();
-
-  // The locked append writes the header first when the ledger is missing or empty, so the
-  // first row of an empty ledger is never taken for its header.
-  if (auto appended = corvane::files::lockedAppend(path.value(), renderRepairRow(memory, corvane::clock::nowStamp()),
-                                                   repairHeader);
+  };
+  if (auto appended = corvane::files::lockedAppendIf(path.value(), notStored,
+                                                     renderRepairRow(memory, corvane::clock::nowStamp()), repairHeader);
       !appended)
     throw std::runtime_error(appended.error());
   return corvane::success();

@@ -2,6 +2,8 @@
 #include <array>
 
 #include "frobbits/agent_compile.hpp"
+#include "frobbits/agents.hpp"
+#include "frobbits/drills/assess.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/routes/quarn.hpp"
 #include "frobbits/router/services.hpp"
@@ -31,11 +33,11 @@ std::string agentCompileRunRow(const Args& a) {
 
 // agent-create and agent-enrol share one service, as agent-delete and agent-destroy do.
 std::string agentEnrol(const Args&) { return unavailable("agent-enrol"); }
-std::string agentDelete(const Args&) { return unavailable("agent-delete"); }
+std::string agentDelete(const Args& args) { return frobbits::agents::agentDeleteRoute(args); }
 std::string agentTraitsSet(const Args&) { return unavailable("agent-traits-set"); }
 std::string agents(const Args&) { return unavailable("agents"); }
 std::string arenasText(const Args&) { return unavailable("arenas"); }
-std::string assessDrill(const Args&) { return unavailable("assess-drill"); }
+std::string assessDrill(const Args& args) { return drills::assessDrill(args.at(0)); }
 
 constexpr std::array rows = {
     Row{"agent-compile-run", oneOf(1, 4),

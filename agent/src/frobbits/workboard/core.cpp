@@ -60,17 +60,26 @@ std::string renderWorkboardText(const std::vector<WorkboardRow>& rows) {
   return text;
 }
 
-std::vector<WorkboardRow> parseWorkboardText(std::string_view text) {
+bool isDisposableStoreLine(std::string_view line, std::string_view header) {
+  const std::string_view trimmed = corvane::trimView(line);
+  return trimmed.empty() || trimmed == header;
+}
+
+std::vector<WorkboardRow> parseWorkboardText(std::string_view text, std::vector<std::string_view>* dropped) {
   std::vector<WorkboardRow> rows;
-  for (const std::string_view line : corvane::lineFeedLines(text))
+  for (const std::string_view line : corvane::lineFeedLines(text)) {
     if (auto row = parseWorkboardRow(line)) rows.push_back(std::move(*row));
+    else if (dropped && !isDisposableStoreLine(line, workboardHeader)) dropped->push_back(line);
+  }
   return rows;
 }
 
 corvane::Result<std::vector<WorkboardRow>> readWorkboardRows() {
   auto path = workboardPath();
   if (!path) return corvane::fail(path.error());
-  if (!corvane::files::isFile(path.value())) return std::vector<WorkboardRow>{};
+  auto exists = corvane::files::regularFileOrMissing(path.value());
+  if (!exists) throw std::runtime_error(exists.error());
+  if (!exists.value()) return std::vector<WorkboardRow>{};
   return parseWorkboardText(readFileStrict(path.value()));
 }
 
@@ -92,13 +101,15 @@ corvane::Result<void> changeWorkboardRows(
   std::optional<std::string> refused;
   bool leftAlone = false;
   auto updated = corvane::files::lockedUpdate(path.value(), [&](std::string& contents) -> corvane::Result<void> {
-    auto rows = parseWorkboardText(contents);
+    std::vector<std::string_view> dropped;
+    auto rows = parseWorkboardText(contents, &dropped);
     auto changed = change(rows);
     if (!changed) {
       refused = changed.error();
       return corvane::fail(changed.error());
     }
     if (changed.value()) {
+      if (auto kept = corvane::files::keepDroppedLines(path.value(), dropped); !kept) return kept;
       contents = renderWorkboardText(rows);
     } else if (!corvane::files::pathExists(path.value())) {
       // Nothing to write, and no empty file may appear in its place.

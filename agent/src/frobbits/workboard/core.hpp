@@ -31,15 +31,21 @@ std::string renderWorkboardRow(const WorkboardRow& row);
 std::optional<WorkboardRow> parseWorkboardRow(std::string_view line);
 // The whole file text of a row list: header, rows, final empty line.
 std::string renderWorkboardText(const std::vector<WorkboardRow>& rows);
-std::vector<WorkboardRow> parseWorkboardText(std::string_view text);
+// With `dropped`, also the lines a rewrite would lose, as views into `text`: every line that is
+// neither blank, nor the exact header, nor a row (a damaged header, a line of another field
+// count, another tool's text). Rewriters keep them with `corvane::files::keepDroppedLines`.
+std::vector<WorkboardRow> parseWorkboardText(std::string_view text, std::vector<std::string_view>* dropped = nullptr);
+// Whether a line that gives no row is one a rewrite may drop without keeping it.
+bool isDisposableStoreLine(std::string_view line, std::string_view header);
 
-// The rows in file order; no file gives none; an unresolvable root gives its message.
+// The rows in file order; no file gives none; an unresolvable root gives its message. Anything
+// but a regular file at the path throws "<path>: not a regular file".
 corvane::Result<std::vector<WorkboardRow>> readWorkboardRows();
 // Replaces "workboard.tsv" with the rows. The evaluation root must exist: no folder is made.
 corvane::Result<void> writeWorkboardRows(const std::vector<WorkboardRow>& rows);
 // Reads, changes and rewrites the rows under one lock on "workboard.tsv". `change` returns
 // whether it changed anything (nothing is written when it did not) or a message that leaves
-// the file as it was.
+// the file as it was. Before a rewrite, the lines it drops go to "workboard.tsv.dropped".
 corvane::Result<void> changeWorkboardRows(const std::function<corvane::Result<bool>(std::vector<WorkboardRow>&)>& change);
 
 // The seed row of a job: id, status, five empty fields, "catalog-seed".

@@ -1,5 +1,7 @@
 #include "frobbits/workboard/dynamic_jobs.hpp"
 
+#include <stdexcept>
+
 #include "corvane/core/files.hpp"
 #include "corvane/core/paths.hpp"
 #include "corvane/core/text.hpp"
@@ -93,7 +95,9 @@ corvane::Result<std::vector<WorldJob>> readWorldJobsFile(const std::string& path
 corvane::Result<std::vector<WorldJob>> readDynamicJobs() {
   auto path = dynamicJobsPath();
   if (!path) return corvane::fail(path.error());
-  if (!corvane::files::isFile(path.value())) return std::vector<WorldJob>{};
+  auto exists = corvane::files::regularFileOrMissing(path.value());
+  if (!exists) throw std::runtime_error(exists.error());
+  if (!exists.value()) return std::vector<WorldJob>{};
   return readWorldJobsFile(path.value());
 }
 

@@ -75,7 +75,8 @@ Result<void> updateOperatorProfileFromTerminal(std::string_view name, std::strin
   if (!path) return fail(path.error());
   // Read, change and rewrite under the store's lock, so no other profile is lost on the way.
   return corvane::files::lockedUpdate(path.value(), [&](std::string& contents) -> Result<void> {
-    auto profiles = parseOperatorProfilesText(contents);
+    std::vector<std::string_view> dropped;
+    auto profiles = parseOperatorProfilesText(contents, &dropped);
     bool found = false;
     for (auto& p : profiles) {
       if (p.operatorName != name) continue;
@@ -83,6 +84,7 @@ Result<void> updateOperatorProfileFromTerminal(std::string_view name, std::strin
       found = true;
     }
     if (!found) return fail("operator profile not found: " + std::string(name));
+    if (auto kept = corvane::files::keepDroppedLines(path.value(), dropped); !kept) return kept;
     contents = renderOperatorProfilesText(profiles);
     return corvane::success();
   });

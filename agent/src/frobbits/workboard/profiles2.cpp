@@ -22,19 +22,38 @@ std::optional<std::int64_t> profileInteger(std::string_view field) {
 }
 
 // Rewrites "agents.tsv" under its lock. `decide` sees whether the file exists and its text,
-// and returns the profiles that are to stand in it, or nothing to leave it alone.
+// and returns the profiles that are to stand in it, or nothing to leave it alone. A store that
+// is rewritten although it held no readable profile (re-seeded) keeps all its old lines in
+// "agents.tsv.dropped" first.
 std::vector<FrobbitOperator> lockedProfiles(
     const std::string& path,
     const std::function<std::pair<std::vector<FrobbitOperator>, bool>(bool exists, std::string_view text)>& decide) {
   std::vector<FrobbitOperator> result;
   auto updated = corvane::files::lockedUpdate(path, [&](std::string& contents) -> corvane::Result<void> {
     auto [profiles, write] = decide(corvane::files::pathExists(path), contents);
-    if (write) contents = renderOperatorProfilesText(profiles);
+    if (write) {
+      std::vector<std::string_view> dropped;
+      if (parseOperatorProfilesText(contents, &dropped).empty()) dropped = corvane::files::nonBlankLines(contents);
+      if (auto kept = corvane::files::keepDroppedLines(path, dropped); !kept) return kept;
+      contents = renderOperatorProfilesText(profiles);
+    }
     result = std::move(profiles);
     return corvane::success();
   });
   if (!updated) throw std::runtime_error(updated.error());
   return result;
+}
+
+// What stands in "agents.tsv" once it is seeded, from the store's text as read under its lock,
+// and whether that must be written: the stored profiles; with none, those of the legacy file
+// when the store is missing; else the seed agents.
+std::pair<std::vector<FrobbitOperator>, bool> standingProfiles(bool exists, std::string_view text,
+                                                               const std::string& legacyPath) {
+  std::vector<FrobbitOperator> found =
+      exists ? parseOperatorProfilesText(text)
+             : (corvane::files::isFile(legacyPath) ? readProfilesAt(legacyPath) : std::vector<FrobbitOperator>{});
+  if (!found.empty()) return std::pair{found, !exists};
+  return std::pair{seedAgents(), true};
 }
 
 // The seeding step: the profiles that stand in "agents.tsv" afterwards. An existing store with
@@ -43,18 +62,16 @@ std::vector<FrobbitOperator> lockedProfiles(
 corvane::Result<std::vector<FrobbitOperator>> seededProfiles() {
   auto path = operatorProfilesPath();
   if (!path) return corvane::fail(path.error());
-  if (corvane::files::isFile(path.value())) {
+  auto exists = corvane::files::regularFileOrMissing(path.value());
+  if (!exists) throw std::runtime_error(exists.error());
+  if (exists.value()) {
     auto stored = readProfilesAt(path.value());
     if (!stored.empty()) return stored;
   }
   auto legacy = legacyOperatorProfilesPath();
   if (!legacy) return corvane::fail(legacy.error());
   return lockedProfiles(path.value(), [&](bool exists, std::string_view text) {
-    std::vector<FrobbitOperator> found =
-        exists ? parseOperatorProfilesText(text)
-               : (corvane::files::isFile(legacy.value()) ? readProfilesAt(legacy.value()) : std::vector<FrobbitOperator>{});
-    if (!found.empty()) return std::pair{found, !exists};
-    return std::pair{seedAgents(), true};
+    return standingProfiles(exists, text, legacy.value());
   });
 }
 
@@ -115,10 +132,12 @@ std::string renderOperatorProfilesText(const std::vector<FrobbitOperator>& profi
   return text;
 }
 
-std::vector<FrobbitOperator> parseOperatorProfilesText(std::string_view text) {
+std::vector<FrobbitOperator> parseOperatorProfilesText(std::string_view text, std::vector<std::string_view>* dropped) {
   std::vector<FrobbitOperator> profiles;
-  for (const std::string_view line : corvane::lineFeedLines(text))
+  for (const std::string_view line : corvane::lineFeedLines(text)) {
     if (auto p = parseOperatorProfileRow(line)) profiles.push_back(std::move(*p));
+    else if (dropped && !isDisposableStoreLine(line, operatorProfilesTsvHeader)) dropped->push_back(line);
+  }
   return profiles;
 }
 
@@ -161,6 +180,21 @@ corvane::Result<void> seedOperatorProfilesFromCatalog() {
 }
 
 corvane::Result<std::vector<FrobbitOperator>> agentsIO() { return seededProfiles(); }
+
+corvane::Result<void> changeOperatorProfiles(
+    const std::function<corvane::Result<bool>(std::vector<FrobbitOperator>&)>& change) {
+  auto path = operatorProfilesPath();
+  if (!path) return corvane::fail(path.error());
+  auto legacy = legacyOperatorProfilesPath();
+  if (!legacy) return corvane::fail(legacy.error());
+  return corvane::files::lockedUpdate(path.value(), [&](std::string& contents) -> corvane::Result<void> {
+    auto [profiles, seeded] = standingProfiles(corvane::files::pathExists(path.value()), contents, legacy.value());
+    auto changed = change(profiles);
+    if (!changed) return corvane::fail(changed.error());
+    if (seeded || changed.value()) contents = renderOperatorProfilesText(profiles);
+    return corvane::success();
+  });
+}
 
 corvane::Result<FrobbitOperator> agentByNameIO(std::string_view name) {
   auto profiles = seededProfiles();

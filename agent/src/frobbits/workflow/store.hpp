@@ -1,17 +1,9 @@
 #pragma once
 // Frobbits.Workflow.Store: makes sure the six ledgers of firm workflows exist under the
-// evaluation root, each with its header line. Writes no rows and reads nothing.
-#include <string>
-
+// evaluation root, each with its owner's header line. Writes no rows and reads nothing.
 #include "corvane/core/result.hpp"
 
 namespace frobbits::workflow {
-
-// Header lines of the four workflow ledgers, without line ends.
-extern const std::string workflowHeader;
-extern const std::string stageHeader;
-extern const std::string planHeader;
-extern const std::string transitionHeader;
 
 // Ensures "workflows.tsv", "workflow-stages.tsv", "workflow-plans.tsv",
 // "workflow-transitions.tsv", "workflow-workboard-links.tsv" and "firm-academy-attempts.tsv",

@@ -1,5 +1,6 @@
 #include "frobbits/workflow/store/codec.hpp"
 
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 
@@ -96,6 +97,16 @@ std::string ledgerText(std::string_view header, const std::vector<std::string>& 
   return text;
 }
 
+// The ledger's lock is held by the caller, so the kept lines and the rewrite go together.
+void keepDroppedLines(const std::string& ledgerPath, const std::vector<std::string_view>& lines) {
+  const std::string keptPath = ledgerPath + ".dropped";
+  std::string kept;
+  for (const auto line : lines) kept.append(line).push_back('\n');
+  if (auto appended = corvane::files::lockedAppend(keptPath, kept); !appended) throw std::runtime_error(appended.error());
+  std::cerr << "warning: " << ledgerPath << ": " << lines.size() << " unreadable line(s) moved to " << keptPath
+            << std::endl;
+}
+
 }  // namespace
 
 corvane::Result<std::string> readLedger(std::string_view fileName, std::string_view header) {
@@ -122,6 +133,14 @@ corvane::Result<void> appendLedger(std::string_view fileName, std::string_view h
 }
 
 corvane::Result<void> updateLedger(std::string_view fileName, std::string_view header, const LedgerChange& change) {
+  return updateLedger(fileName, header,
+                      [&](std::string_view text, std::vector<std::string>& rows, std::vector<std::string_view>&) {
+                        return change(text, rows);
+                      });
+}
+
+corvane::Result<void> updateLedger(std::string_view fileName, std::string_view header,
+                                   const LedgerChangeDropping& change) {
   auto path = ensureLedger(fileName, header);
   if (!path) return corvane::fail(path.error());
   // The change's message is an expected outcome; anything else the update reports is the file system's.
@@ -129,12 +148,14 @@ corvane::Result<void> updateLedger(std::string_view fileName, std::string_view h
   auto updated = corvane::files::lockedUpdate(path.value(), [&](std::string& contents) -> corvane::Result<void> {
     const std::string text = corvane::files::crlfToLf(contents);
     std::vector<std::string> rows;
-    auto changed = change(text, rows);
+    std::vector<std::string_view> dropped;
+    auto changed = change(text, rows, dropped);
     if (!changed) {
       refused = changed.error();
       return corvane::fail(changed.error());
     }
     if (changed.value()) {
+      if (!dropped.empty()) keepDroppedLines(path.value(), dropped);
       contents = ledgerText(header, rows);
     } else if (contents.empty()) {
       // Left alone, but never as an empty file: a ledger always holds its header line.

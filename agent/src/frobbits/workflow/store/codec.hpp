@@ -18,6 +18,7 @@
 
 #include "corvane/core/digest.hpp"
 #include "corvane/core/result.hpp"
+#include "corvane/core/text.hpp"
 
 namespace frobbits::workflow::store {
 
@@ -47,6 +48,20 @@ std::optional<std::int64_t> readWorkflowInt(std::string_view field);
 // Whether a line of a workflow ledger is a data row: not empty, and not a header line, which
 // begins with "workflow-id" or "transition-id" followed directly by a TAB.
 bool activeRow(std::string_view line);
+
+// The records of a workflow ledger's lines: every line that activeRow takes and `parse` reads,
+// in order. The data rows that `parse` refuses go to `dropped` when it is given.
+template <class Parse>
+auto mapMaybeRows(const std::vector<std::string_view>& lines, const Parse& parse,
+                  std::vector<std::string_view>* dropped = nullptr) {
+  std::vector<typename decltype(parse(std::string_view{}))::value_type> records;
+  for (const auto line : lines) {
+    if (!activeRow(line)) continue;
+    if (auto record = parse(line)) records.push_back(std::move(*record));
+    else if (dropped) dropped->push_back(line);
+  }
+  return records;
+}
 
 // The ledger digest is the one of libs/core.
 using corvane::contentDigest;
@@ -88,8 +103,28 @@ using LedgerChange = std::function<corvane::Result<bool>(std::string_view text, 
 // command is lost.
 corvane::Result<void> updateLedger(std::string_view fileName, std::string_view header, const LedgerChange& change);
 
+// A change of a store whose reader skips the lines it cannot read: besides the rows, it names
+// those lines of the text (views into it), which the rewrite would otherwise lose.
+using LedgerChangeDropping = std::function<corvane::Result<bool>(std::string_view text, std::vector<std::string>& rows,
+                                                                 std::vector<std::string_view>& dropped)>;
+// As above; when the change writes and has dropped lines, they are first appended, as read, to
+// "<ledger>.dropped" beside the ledger (never rewritten, read by no command), and standard error
+// gets one line: "warning: <ledger>: <n> unreadable line(s) moved to <ledger>.dropped".
+corvane::Result<void> updateLedger(std::string_view fileName, std::string_view header,
+                                   const LedgerChangeDropping& change);
+
 // The whole text of a file, CRLF read as LF, the file closed on return. A file that cannot be
 // read throws.
 std::string readStrict(const std::string& path);
+
+// The records of a whole workflow ledger (read with readLedger, so created when missing) by
+// mapMaybeRows, or the codec's message.
+template <class Parse>
+auto readLedgerRows(std::string_view fileName, std::string_view header, const Parse& parse)
+    -> corvane::Result<decltype(mapMaybeRows(std::vector<std::string_view>{}, parse))> {
+  auto text = readLedger(fileName, header);
+  if (!text) return corvane::fail(text.error());
+  return mapMaybeRows(corvane::lineFeedLines(text.value()), parse);
+}
 
 }  // namespace frobbits::workflow::store

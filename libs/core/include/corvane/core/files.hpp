@@ -3,6 +3,16 @@
 // the one locked append of a row, and a guard for temporary files. Writers never leave a
 // half-written file: the new contents go to a temporary file in the same folder, are flushed,
 // and are renamed over the old one while an exclusive lock on "<file>.lock" is held.
+//
+// Durability: after every rename (locked update, atomic write) and link (atomic create) the
+// folder is flushed too, and an append is flushed before its lock is released, so a row that a
+// command reported written survives a power loss.
+//
+// Stores are regular files: a FIFO, a folder or a device (a link to /dev/zero) where a store
+// should be is refused with "<path>: not a regular file" before anything is read or written.
+//
+// Lines a rewrite drops are kept: a store that is rewritten whole passes the lines its reader
+// could not read to `keepDroppedLines` while it holds the store's lock, before the rewrite.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,7 +29,12 @@ bool pathExists(const fs::path& path);
 bool isFile(const fs::path& path);
 bool isDirectory(const fs::path& path);
 
-// The whole file as bytes; a failure names the path.
+// True for a regular file (links followed), false when nothing is there; anything else is
+// "<path>: not a regular file".
+Result<bool> regularFileOrMissing(const fs::path& path);
+
+// The whole file as bytes; a failure names the path. Anything but a regular file is refused
+// without waiting on it (a FIFO) or reading it (a device).
 Result<std::string> readFile(const fs::path& path);
 // The whole file with every CRLF turned into LF.
 Result<std::string> readText(const fs::path& path);
@@ -36,6 +51,10 @@ enum class Access {
   // Secrets: files 0600 (a replaced file too, whatever its mode was), new folders 0700.
   OwnerOnly,
 };
+
+// The file of a program named "x.exe" where the system was first described: "x" when that is a
+// file or when "x.exe" is not, else "x.exe" (a stand-in may carry either name).
+std::string programFile(const std::string& path);
 
 // Creates the folder and its parents.
 Result<void> ensureDirectory(const fs::path& dir, Access access = Access::Default);
@@ -63,8 +82,24 @@ enum class HeaderRule {
 // Locked append: takes the same lock, adds a line end first when the file does not end with
 // one, then writes `row` (a line end is added when `row` lacks one) in one write. Creates the
 // file (and its folder), with `headerWhenNew` first as `rule` says.
+// The file is flushed before the lock is released.
 Result<void> lockedAppend(const fs::path& path, std::string_view row, std::string_view headerWhenNew = {},
                           HeaderRule rule = HeaderRule::MissingOrEmpty);
+// The same append, decided under the lock: `decide` sees the current contents (empty when the
+// file is missing) and the row is appended only when it returns true. The check for an existing
+// row and the append are one step, so concurrent writers of one row add it once. True when
+// appended.
+Result<bool> lockedAppendIf(const fs::path& path, const std::function<bool(std::string_view contents)>& decide,
+                            std::string_view row, std::string_view headerWhenNew = {});
+
+// Keeps what a rewrite drops: appends each line, as read, with a line feed, to
+// "<store>.dropped" beside the store (flushed; the file is never rewritten and nothing reads
+// it), then prints "warning: <store>: <n> unreadable line(s) moved to <store>.dropped" on
+// standard error. Call it with the store's lock held, before the rewrite. No lines: nothing.
+Result<void> keepDroppedLines(const fs::path& store, const std::vector<std::string_view>& lines);
+// The lines of a text that hold more than white space, as views into it (for a store that is
+// re-seeded whole: its old lines are all dropped).
+std::vector<std::string_view> nonBlankLines(std::string_view text);
 
 // An exclusive advisory lock on "<path>.lock", held for the guard's lifetime.
 class FileLock {
