@@ -3,6 +3,7 @@
 
 #include "frobbits/compile_target.hpp"
 #include "frobbits/docs/benchmarks.hpp"
+#include "frobbits/economy.hpp"
 #include "frobbits/evidence/online.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/routes/quarn.hpp"
@@ -17,7 +18,7 @@ namespace {
 
 std::string benchmarksText(const Args&) { return docs::benchmarksText(); }
 std::string bountyLeaderboard(const Args&) { return unavailable("bounty-leaderboard"); }
-std::string buyPowerup(const Args&) { return unavailable("buy-powerup"); }
+std::string buyPowerup(const Args& a) { return frobbits::buyPowerup(a.at(0), a.at(1)); }
 
 // Continues the bounty's accepted firm workflow with the compile target.
 std::string challengeAccelerateImplementService(const std::string&, const std::string&, const CompileTarget&) {

@@ -7,6 +7,7 @@
 #include "frobbits/notebook.hpp"
 #include "frobbits/notes.hpp"
 #include "frobbits/powerup_inventory.hpp"
+#include "frobbits/powerups.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
 #include "frobbits/routes.hpp"
@@ -36,7 +37,7 @@ std::string notebook(const Args&) { return notebookRoute(); }
 std::string notebookRecord(const Args& args) { return notebookRecordRoute(args); }
 std::string onlineEvidencePolicyText(const Args&) { return std::string(evidence::onlineEvidencePolicyText()); }
 std::string powerupInventory(const Args& a) { return powerupInventoryRoute(a.at(0)); }
-std::string powerupsText(const Args&) { return unavailable("powerups"); }
+std::string powerupsText(const Args&) { return frobbits::powerupsText(); }
 std::string profile(const Args&) { return readProjectNote("profile"); }
 std::string progressionStatus(const Args&) { return unavailable("progression-status"); }
 std::string repl(const Args&) { return runRepl(); }
