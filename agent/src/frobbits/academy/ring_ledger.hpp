@@ -3,7 +3,9 @@
 // ring study: the agent, the target, the policy it ran under, the ring settings and the score.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "corvane/core/result.hpp"
 #include "corvane/core/textform.hpp"
 
 namespace frobbits::academy {
@@ -27,5 +29,8 @@ struct RingStudyRow {
 CORVANE_RECORD(RingStudyRow, ringRowStudy, ringRowAgent, ringRowTarget, ringRowPolicy, ringRowDepth,
                ringRowIterationMax, ringRowRepetition, ringRowProviderCalls, ringRowAssessorCalls, ringRowScore,
                ringRowPassed, ringRowMode, ringRowEvidenceHash, ringRowStamp)
+
+// Every row of "ring-studies.tsv" in file order; a missing file gives none and is not created.
+corvane::Result<std::vector<RingStudyRow>> readRingStudyRows();
 
 }  // namespace frobbits::academy

@@ -6,6 +6,9 @@
 #include "corvane/core/files.hpp"
 #include "corvane/core/utf8.hpp"
 #include "frobbit/pallex_client.hpp"
+#include "frobbits/museum.hpp"
+#include "frobbits/workflow/store/current.hpp"
+#include "frobbits/workflow/store/history.hpp"
 
 namespace frobbits::memory {
 namespace {
@@ -97,11 +100,84 @@ bool memoryIsInfixOf(std::string_view needle, std::string_view haystack) {
 }
 
 bool matchesQuery(std::string_view queryText, const ring::MemoryCandidate& candidate) {
-  const auto words = queryWords(queryText);
+  return matchesQueryWords(queryWords(queryText), candidate);
+}
+
+bool matchesQueryWords(const std::vector<std::string>& words, const ring::MemoryCandidate& candidate) {
   if (words.empty()) return true;
   const std::string text = lowerText(candidate.candidateRef.sourceKey + " " + candidate.candidateSummary + " " +
                                      candidate.candidateRelevanceHint + " " + candidate.candidateContent);
   return std::any_of(words.begin(), words.end(), [&](const std::string& word) { return memoryIsInfixOf(word, text); });
+}
+
+const EvidenceReaders& defaultEvidenceReaders() {
+  static const EvidenceReaders readers{
+      academy::readClosedLoopAttempts,
+      academy::readRingStudyRows,
+      readRepairMemories,
+      academy::readAcademyExperience,
+      museumCandidates,
+      // The scrapheap does not keep its fragments in this build yet.
+      []() -> corvane::Result<std::vector<ring::MemoryCandidate>> { return corvane::fail("not available in this build"); },
+      workflow::store::readWorkflowPlans,
+      workflow::store::readWorkflowStages,
+      transcriptCandidate};
+  return readers;
+}
+
+std::vector<ring::MemoryCandidate> evidenceCandidates(const ring::MemoryQuery& query, const EvidenceReaders& readers) {
+  // Phase 1: every store is read on every call, whatever is asked.
+  const auto attemptsRead = readers.closedLoopAttempts();
+  const std::vector<academy::ClosedLoopAttempt> attempts =
+      attemptsRead ? attemptsRead.value() : std::vector<academy::ClosedLoopAttempt>{};
+  const auto ringRows = readers.ringStudyRows();
+  const auto repairs = readers.repairMemories();
+  const auto experience = readers.academyExperience();
+  const auto museum = readers.museum();
+  const auto fragments = readers.scrapFragments();
+  const auto plans = readers.workflowPlans();
+  const auto stagesRead = readers.workflowStages();
+  const std::vector<workflow::WorkflowStage> stages =
+      stagesRead ? stagesRead.value() : std::vector<workflow::WorkflowStage>{};
+
+  const auto asked = [&](ring::SourceClass c) {
+    return std::find(query.querySourceClasses.begin(), query.querySourceClasses.end(), c) !=
+           query.querySourceClasses.end();
+  };
+  // Phase 2: the transcripts, every one read before any selection.
+  std::vector<ring::MemoryCandidate> transcripts;
+  if (asked(ring::SourceClass::SourceCompilerTranscript))
+    for (const auto& attempt : attempts) transcripts.push_back(readers.transcript(attempt));
+
+  // Phase 3: the sections in order under one limit.
+  std::vector<ring::MemoryCandidate> found;
+  if (query.queryMaxCandidates <= 0) return found;
+  std::string queryText = query.queryObjective + " " + query.queryLocalQuestion;
+  for (const auto* list : {&query.queryUnresolved, &query.querySymbols, &query.queryModules})
+    for (const auto& item : *list) queryText.append(" ").append(item);
+  const auto words = queryWords(queryText);
+  const auto full = [&] { return static_cast<std::int64_t>(found.size()) >= query.queryMaxCandidates; };
+  // Builds and offers each row's candidate until the limit is reached.
+  const auto section = [&](const auto& rows, const auto& build) {
+    for (const auto& row : rows) {
+      if (full()) return;
+      auto candidate = build(row);
+      if (matchesQueryWords(words, candidate)) found.push_back(std::move(candidate));
+    }
+  };
+  const auto same = [](const ring::MemoryCandidate& c) { return c; };
+  const bool evidence = asked(ring::SourceClass::SourceAcademyEvidence);
+  if (asked(ring::SourceClass::SourceClosedLoopAttempt)) section(attempts, closedLoopCandidate);
+  if (evidence && ringRows) section(ringRows.value(), ringStudyCandidate);
+  if (evidence && experience) section(experience.value(), academy::experienceCandidate);
+  if (evidence) section(museum, same);
+  if (evidence && fragments) section(fragments.value(), same);
+  if (asked(ring::SourceClass::SourceRepairSummary) && repairs)
+    section(repairs.value(), [](const StoredRepair& r) { return repairMemoryCandidate(r.second, r.first); });
+  if (asked(ring::SourceClass::SourceAcceleratePlan) && plans)
+    section(plans.value(), [&](const workflow::WorkflowPlan& p) { return planCandidate(p, stages); });
+  section(transcripts, same);
+  return found;
 }
 
 }  // namespace frobbits::memory

@@ -3,7 +3,9 @@
 // of the closed-loop exams: the drill an exam ran for an agent, and how it ended.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "corvane/core/result.hpp"
 #include "corvane/core/textform.hpp"
 
 namespace frobbits::academy {
@@ -23,5 +25,8 @@ struct ClosedLoopAttempt {
 CORVANE_RECORD(ClosedLoopAttempt, closedLoopOperator, closedLoopExam, closedLoopStatus, closedLoopDrill,
                closedLoopRepairs, closedLoopAttempts, closedLoopHeader, closedLoopEvidence, closedLoopHash,
                closedLoopStamp)
+
+// Every row of the ledger in file order; a missing file gives none and is not created.
+corvane::Result<std::vector<ClosedLoopAttempt>> readClosedLoopAttempts();
 
 }  // namespace frobbits::academy
