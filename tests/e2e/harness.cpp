@@ -18,8 +18,8 @@ World::World() {
   root_ = fs::canonical(tmpl) / "w";
   for (const auto& d : {bin(), standins(), standinWorld(), home(), root_ / "tmp", home() / ".config"})
     fs::create_directories(d);
-  for (const char* p : {CORVANE_AGENT_BIN, CORVANE_FROBBITS_BIN, CORVANE_CONNECTOR_BIN, CORVANE_MIRELANT_BIN,
-                        CORVANE_FOUNDATION_BIN})
+  for (const char* p : {CORVANE_AGENT_BIN, CORVANE_FROBBITS_BIN, CORVANE_ACCELERATOR_BIN, CORVANE_CONNECTOR_BIN,
+                        CORVANE_MIRELANT_BIN, CORVANE_FOUNDATION_BIN})
     fs::copy_file(p, bin() / fs::path(p).filename(), fs::copy_options::overwrite_existing);
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(CORVANE_STANDIN_DIR, ec))
