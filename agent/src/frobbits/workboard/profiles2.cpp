@@ -195,6 +195,8 @@ corvane::Result<void> changeOperatorProfiles(
   if (!path) return corvane::fail(path.error());
   auto legacy = legacyOperatorProfilesPath();
   if (!legacy) return corvane::fail(legacy.error());
+  // Something other than a file where the store belongs ends the command, as every read of it does.
+  if (auto exists = corvane::files::regularFileOrMissing(path.value()); !exists) throw std::runtime_error(exists.error());
   return corvane::files::lockedUpdate(path.value(), [&](std::string& contents) -> corvane::Result<void> {
     auto [profiles, seeded] = standingProfiles(corvane::files::pathExists(path.value()), contents, legacy.value());
     auto changed = change(profiles);
