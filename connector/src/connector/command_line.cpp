@@ -5,6 +5,7 @@
 #include "connector/config_store.hpp"
 #include "connector/error.hpp"
 #include "connector/health.hpp"
+#include "connector/launcher.hpp"
 #include "connector/providers.hpp"
 #include "connector/server.hpp"
 #include "corvane/core/program_main.hpp"
@@ -22,7 +23,10 @@ std::string_view usage() {
 }
 
 int dispatch(const std::vector<std::string>& args) {
-  if (args.empty()) throw Error("the console launcher is not available yet");
+  if (args.empty()) {
+    repl();
+    return 0;
+  }
   const std::string& word = args[0];
   if (word == "configure") {
     if (args.size() == 1) usageFailure();

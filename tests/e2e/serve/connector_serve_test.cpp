@@ -65,5 +65,17 @@ TEST(ConnectorServe, AnswersOnLoopbackAndEndsBySignal) {
   EXPECT_TRUE(WIFSIGNALED(interrupted) && WTERMSIG(interrupted) == SIGINT);
 }
 
+TEST(ConnectorServe, TheLaunchersServeTakesTheProcess) {
+  World world;
+  RunningConnector server(world.bin() / "corvane-local-connector", envOf(world), {}, "se\t\n");
+  EXPECT_EQ(server.startOutput(),
+            "corvane local connector\nType providers, a provider name, status, serve, help, or quit. Tab completes "
+            "commands.\ncorvane> serve\n" + kStartLine);
+  EXPECT_EQ(ask("GET /health HTTP/1.1\r\n\r\n").substr(0, 15), "HTTP/1.1 200 OK");
+  const int status = server.stop(SIGTERM);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(server.out().find("corvane> ", server.out().find(kStartLine)), std::string::npos) << server.out();
+}
+
 }  // namespace
 }  // namespace corvane::e2e

@@ -23,12 +23,13 @@ namespace corvane::e2e {
 
 class RunningConnector {
  public:
-  // Starts `program serve` with the environment laid over this process's one; waits for the
-  // start line (or the end of the program) and keeps what it printed.
+  // Starts `program serve` (or `program` with other arguments, reading `typed` from a pipe)
+  // with the environment laid over this process's one; waits for the start line (or the end
+  // of the program) and keeps what it printed.
   RunningConnector(const std::filesystem::path& program, const std::map<std::string, std::string>& env,
-                   const std::filesystem::path& cwd = {}) {
-    int out[2], err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
+                   const std::vector<std::string>& args = {"serve"}, const std::string& typed = "") {
+    int out[2], err[2], in[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0) return;
     std::map<std::string, std::string> all;
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
@@ -41,22 +42,28 @@ class RunningConnector {
     std::vector<char*> envp;
     for (auto& e : entries) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string path = program.string(), word = "serve";
-    char* argv[] = {path.data(), word.data(), nullptr};
+    std::string path = program.string();
+    std::vector<std::string> words = args;
+    std::vector<char*> argv{path.data()};
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    const int rc = ::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    const int rc = ::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(err[1]);
+    ::close(in[0]);
+    if (!typed.empty()) (void)::write(in[1], typed.data(), typed.size());
+    ::close(in[1]);
     out_ = out[0];
     err_ = err[0];
     if (rc != 0) pid_ = -1;
     // The start line, or the end of the program (a guard against a hang, not a measurement).
-    while (out_text_.find('\n') == std::string::npos) {
+    while (out_text_.find("listening on http://127.0.0.1:48731\n") == std::string::npos) {
       pollfd p{out_, POLLIN, 0};
       if (::poll(&p, 1, 20000) <= 0) break;
       char buf[4096];
