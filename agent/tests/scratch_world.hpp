@@ -48,6 +48,15 @@ class ScratchWorld {
   std::filesystem::path root_;
 };
 
+// The one clock fixed at a stamp for the guard's lifetime.
+class FixedClock {
+ public:
+  explicit FixedClock(std::string_view stamp) { corvane::clock::setFixedTime(corvane::clock::parseStamp(stamp)); }
+  ~FixedClock() { corvane::clock::setFixedTime(std::nullopt); }
+  FixedClock(const FixedClock&) = delete;
+  FixedClock& operator=(const FixedClock&) = delete;
+};
+
 // A scratch world with an empty "frobbit.config", so the evaluation root is found, and the
 // clock held at a fixed time until the world goes.
 class EvaluationWorld : public ScratchWorld {

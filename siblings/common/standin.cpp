@@ -33,6 +33,23 @@ void recordCall(const std::string& program, const std::vector<std::string>& args
   (void)files::lockedAppend(log, line);
 }
 
+void recordProcess(const std::string& program) {
+  const char* log = std::getenv("CORVANE_STANDIN_PROCESS_LOG");
+  if (!log || !*log) return;
+  std::error_code ec;
+  std::string line = program + "\tcwd=" + fs::current_path(ec).string() + "\tfds=";
+  std::vector<std::pair<int, std::string>> fds;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
+    const std::string name = e.path().filename().string();
+    std::error_code linkEc;
+    const auto target = fs::read_symlink(e.path(), linkEc);
+    fds.emplace_back(std::atoi(name.c_str()), linkEc ? std::string("?") : target.string());
+  }
+  std::sort(fds.begin(), fds.end());
+  for (std::size_t i = 0; i < fds.size(); ++i) line += (i ? "," : "") + std::to_string(fds[i].first) + "=" + fds[i].second;
+  (void)files::lockedAppend(log, line);
+}
+
 std::optional<Reply> nextReply(const std::string& program) {
   const fs::path dir = worldDirectory() / program / "replies";
   std::optional<Reply> taken;

@@ -32,6 +32,10 @@ std::filesystem::path worldDirectory();
 // inside an argument are written as \\, \t, \n and \r so that one call stays one line and reads
 // back unchanged.
 void recordCall(const std::string& program, const std::vector<std::string>& args);
+// When $CORVANE_STANDIN_PROCESS_LOG names a file, appends "<program>\tcwd=<folder>\tfds=<fd>=<what
+// it refers to>,..." to it: the run's working folder and its open descriptors (a socket reads
+// "socket:[<inode>]"), so tests can see what a parent let its children inherit.
+void recordProcess(const std::string& program);
 // Takes the next scripted reply for `program`, or nothing when the queue is empty.
 std::optional<Reply> nextReply(const std::string& program);
 // The reply of the first rule, in rule-name order, whose verb and profile equal the given ones

@@ -256,31 +256,6 @@ TEST_F(FilesTest, ConcurrentAppendsAndUpdatesLoseNothing) {
   for (const auto& [k, v] : counts) EXPECT_EQ(v, kRows) << k;
 }
 
-// A claim that reads the ledger and appends only when nothing claimed it yet: with the lock held
-// across the read and the append, exactly one of many processes claims.
-TEST_F(FilesTest, AReadAndAnAppendUnderOneHeldLockClaimOnce) {
-  constexpr int kProcs = 8;
-  const fs::path ledger = dir_ / "claims.tsv";
-  std::vector<pid_t> kids;
-  for (int p = 0; p < kProcs; ++p) {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      auto lock = FileLock::acquire(ledger);
-      if (!lock) ::_exit(2);
-      const bool taken = isFile(ledger) && readFile(ledger).valueOr("").find("claim\t") != std::string::npos;
-      ::usleep(2000);  // widen the window a check outside the lock would fall into
-      if (!taken && !appendHoldingLock(lock.value(), ledger, "claim\tp" + std::to_string(p), "who\tby").ok()) ::_exit(3);
-      ::_exit(0);
-    }
-    kids.push_back(pid);
-  }
-  expectAllExitCleanly(kids);
-  const auto lines = readLines(ledger).value();
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "who\tby");
-  EXPECT_TRUE(lines[1].starts_with("claim\tp")) << lines[1];
-}
 
 // A FIFO, a folder or a device where a store should be is refused at once with one message,
 // by every reader and writer of a store, and nothing is written in its place.
@@ -381,6 +356,32 @@ TEST_F(FilesTest, KilledUpdatesLeaveTheLedgerWhole) {
     const std::string n = text.substr(first, text.find('-', first) - first);
     EXPECT_EQ(text, version(std::stoi(n))) << "round " << round;
   }
+}
+
+// A claim that reads the ledger and appends only when nothing claimed it yet: with the lock held
+// across the read and the append, exactly one of many processes claims.
+TEST_F(FilesTest, AReadAndAnAppendUnderOneHeldLockClaimOnce) {
+  constexpr int kProcs = 8;
+  const fs::path ledger = dir_ / "claims.tsv";
+  std::vector<pid_t> kids;
+  for (int p = 0; p < kProcs; ++p) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto lock = FileLock::acquire(ledger);
+      if (!lock) ::_exit(2);
+      const bool taken = isFile(ledger) && readFile(ledger).valueOr("").find("claim\t") != std::string::npos;
+      ::usleep(2000);  // widen the window a check outside the lock would fall into
+      if (!taken && !appendHoldingLock(lock.value(), ledger, "claim\tp" + std::to_string(p), "who\tby").ok()) ::_exit(3);
+      ::_exit(0);
+    }
+    kids.push_back(pid);
+  }
+  expectAllExitCleanly(kids);
+  const auto lines = readLines(ledger).value();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "who\tby");
+  EXPECT_TRUE(lines[1].starts_with("claim\tp")) << lines[1];
 }
 
 }  // namespace
