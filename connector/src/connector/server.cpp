@@ -224,6 +224,8 @@ void serveOn(int listenFd, const ServerSettings& settings, const ChatRunner& cha
 }
 
 void serve() {
+  // A start line written to a reader that went away must not end the server either.
+  ::signal(SIGPIPE, SIG_IGN);
   const ListeningAddress address = resolve();
   bracketSocket(address, [](int fd) {
     std::cout << "corvane local connector listening on http://127.0.0.1:48731\n" << std::flush;
