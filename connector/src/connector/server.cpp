@@ -211,13 +211,14 @@ Closing handleConnection(int fd, const ServerSettings& settings, const ChatRunne
   return Closing::Plain;
 }
 
-void serveOn(int listenFd, const ServerSettings& settings, const ChatRunner& chat) {
+void serveOn(int listenFd, const ServerSettings& settings, const ChatRunner& chat, const std::function<void()>& started) {
   // Every send passes MSG_NOSIGNAL; this also covers writes to a standard output that closed.
   ::signal(SIGPIPE, SIG_IGN);
   auto failure = std::make_shared<AcceptFailure>();
   // The workers live as long as the process: they hold copies of what they use.
   for (std::size_t i = 0; i < settings.maxConnections; ++i)
     std::thread([listenFd, settings, chat, failure] { acceptLoop(listenFd, settings, chat, *failure); }).detach();
+  if (started) started();
   std::unique_lock lock(failure->mutex);
   failure->changed.wait(lock, [&] { return failure->message.has_value(); });
   throw Error(*failure->message);
