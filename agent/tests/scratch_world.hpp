@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "corvane/core/clock.hpp"
 #include "corvane/core/files.hpp"
 
 namespace frobbits::testing {
@@ -45,6 +46,15 @@ class ScratchWorld {
  private:
   std::filesystem::path previous_;
   std::filesystem::path root_;
+};
+
+// The one clock fixed at a stamp for the guard's lifetime.
+class FixedClock {
+ public:
+  explicit FixedClock(std::string_view stamp) { corvane::clock::setFixedTime(corvane::clock::parseStamp(stamp)); }
+  ~FixedClock() { corvane::clock::setFixedTime(std::nullopt); }
+  FixedClock(const FixedClock&) = delete;
+  FixedClock& operator=(const FixedClock&) = delete;
 };
 
 }  // namespace frobbits::testing

@@ -11,6 +11,7 @@
 #include "frobbits/workflow/store/current.hpp"
 #include "frobbits/workflow/store/history.hpp"
 #include "forked_together.hpp"
+#include "evaluation_root_test_base.hpp"
 #include "scratch_world.hpp"
 
 namespace frobbits::workflow::store {
@@ -96,12 +97,7 @@ TEST(LedgerCodec, ActiveRows) {
   EXPECT_TRUE(activeRow(" "));
 }
 
-class LedgerFiles : public ::testing::Test {
- protected:
-  void SetUp() override { world.write("frobbit.config", "runtime=r\n"); }
-  fs::path root() const { return world.root() / ".frobbits-evaluation"; }
-  ScratchWorld world;
-};
+class LedgerFiles : public frobbits::testing::EvaluationRootTest {};
 
 TEST_F(LedgerFiles, ReadCreatesWithHeader) {
   EXPECT_EQ(workflowStorePath("sub/x.tsv").value(), "./.frobbits-evaluation/sub/x.tsv");

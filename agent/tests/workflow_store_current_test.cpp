@@ -8,6 +8,7 @@
 #include "frobbits/workflow/store/codec.hpp"
 #include "frobbits/workflow/store/history.hpp"
 #include "forked_together.hpp"
+#include "evaluation_root_test_base.hpp"
 #include "scratch_world.hpp"
 
 namespace frobbits::workflow::store {
@@ -40,13 +41,7 @@ std::string replacedField(const std::string& row, std::size_t index, const std::
   return joinOn('\t', f);
 }
 
-class CurrentLedgers : public ::testing::Test {
- protected:
-  void SetUp() override { world.write("frobbit.config", "runtime=r\n"); }
-  fs::path root() const { return world.root() / ".frobbits-evaluation"; }
-  std::string file(const char* name) const { return corvane::files::readFile(root() / name).valueOr("<missing>"); }
-  ScratchWorld world;
-};
+class CurrentLedgers : public frobbits::testing::EvaluationRootTest {};
 
 TEST_F(CurrentLedgers, MissingLedgerAndLookups) {
   EXPECT_TRUE(readWorkflows().value().empty());

@@ -7,6 +7,7 @@
 #include "corvane/core/clock.hpp"
 #include "corvane/core/files.hpp"
 #include "frobbits/workflow/store/codec.hpp"
+#include "evaluation_root_test_base.hpp"
 #include "scratch_world.hpp"
 
 namespace frobbits::workflow::store {
@@ -17,16 +18,9 @@ using frobbits::testing::ScratchWorld;
 
 const std::string kStamp = "2026-12-27T10:00:00Z";
 
-class HistoryLedgers : public ::testing::Test {
+class HistoryLedgers : public frobbits::testing::EvaluationRootTest {
  protected:
-  void SetUp() override {
-    world.write("frobbit.config", "runtime=r\n");
-    corvane::clock::setFixedTime(corvane::clock::parseStamp(kStamp));
-  }
-  void TearDown() override { corvane::clock::setFixedTime(std::nullopt); }
-  fs::path root() const { return world.root() / ".frobbits-evaluation"; }
-  std::string file(const char* name) const { return corvane::files::readFile(root() / name).valueOr("<missing>"); }
-  ScratchWorld world;
+  frobbits::testing::FixedClock clock{kStamp};
 };
 
 TEST_F(HistoryLedgers, MissingLedgersReadEmpty) {

@@ -1,7 +1,8 @@
 #pragma once
 // Reading the stand-ins' call log: one tab-separated line per argument vector, in which a line
-// feed inside an argument is written "\n" and a backslash "\\".
+// feed inside an argument is written "\n" and a backslash "\\". The ledgers' rows split the same way.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.hpp"
@@ -15,5 +16,14 @@ inline std::string logged(const std::string& text) {
   return out;
 }
 
+// The fields of one tab-separated line.
+inline std::vector<std::string> tabFields(std::string_view line) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t tab; (tab = line.find('\t', start)) != std::string_view::npos; start = tab + 1)
+    out.emplace_back(line.substr(start, tab - start));
+  out.emplace_back(line.substr(start));
+  return out;
+}
 
 }  // namespace corvane::e2e

@@ -17,15 +17,6 @@
 namespace corvane::e2e {
 namespace {
 
-std::vector<std::string> fields(std::string_view line) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t tab; (tab = line.find('\t', start)) != std::string_view::npos; start = tab + 1)
-    out.emplace_back(line.substr(start, tab - start));
-  out.emplace_back(line.substr(start));
-  return out;
-}
-
 class DrillRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,7 +28,7 @@ class DrillRun : public ::testing::Test {
   // The workboard row of the job, as its eight fields.
   std::vector<std::string> row(const std::string& jobId) const {
     for (const auto line : lineFeedLines(ledger("workboard.tsv")))
-      if (line.starts_with(jobId + "\t")) return fields(line);
+      if (line.starts_with(jobId + "\t")) return tabFields(line);
     return {};
   }
   std::vector<std::string> pallexCalls() const { return world_.callsOf("pallex"); }
@@ -202,16 +193,16 @@ TEST_F(DrillRun, TheFourRunsDifferInChargeVerbDepthAndBudget) {
   const auto calls = pallexCalls();
   ASSERT_EQ(calls.size(), 5u);
   EXPECT_EQ(calls[0], calls[1]);
-  const auto policy = fields(calls[2]);
+  const auto policy = tabFields(calls[2]);
   ASSERT_EQ(policy.size(), 7u);
   EXPECT_EQ(policy[5], logged(ring::applyMandatoryDirectives(frobbits::workboard::agentIntelligenceCharge(ann) + "\n" +
                                                              frobbit::frobbitSystemHeader())));
-  const auto config = fields(calls[3]);
+  const auto config = tabFields(calls[3]);
   ASSERT_EQ(config.size(), 8u);
   EXPECT_EQ(std::vector<std::string>(config.begin(), config.begin() + 6),
             (std::vector<std::string>{"deep-submit-job-config", "3", "mirelant-chat/1", "raw/1", "governed-fix/1", "1"}));
   EXPECT_EQ(config[6], policy[5]);
-  EXPECT_EQ(fields(calls[4]).at(5), "4");
+  EXPECT_EQ(tabFields(calls[4]).at(5), "4");
 
   // A reply without an artifact line fails with the verb named.
   world_.queueReply("pallex", "nothing here\n");

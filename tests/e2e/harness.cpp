@@ -18,8 +18,8 @@ World::World() {
   root_ = fs::canonical(tmpl) / "w";
   for (const auto& d : {bin(), standins(), standinWorld(), home(), root_ / "tmp", home() / ".config"})
     fs::create_directories(d);
-  for (const char* p : {CORVANE_AGENT_BIN, CORVANE_FROBBITS_BIN, CORVANE_CONNECTOR_BIN, CORVANE_MIRELANT_BIN,
-                        CORVANE_FOUNDATION_BIN})
+  for (const char* p : {CORVANE_AGENT_BIN, CORVANE_FROBBITS_BIN, CORVANE_ACCELERATOR_BIN, CORVANE_CONNECTOR_BIN,
+                        CORVANE_MIRELANT_BIN, CORVANE_FOUNDATION_BIN})
     fs::copy_file(p, bin() / fs::path(p).filename(), fs::copy_options::overwrite_existing);
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(CORVANE_STANDIN_DIR, ec))
@@ -78,7 +78,8 @@ void World::queueReply(const std::string& program, const std::string& out, int c
 }
 
 void World::addReplyRule(const std::string& program, const std::string& verb, const std::string& profile,
-                         const std::string& contains, const std::vector<std::string>& replies) const {
+                         const std::string& contains, const std::vector<std::string>& replies,
+                         const std::vector<int>& codes) const {
   static int counter = 0;
   char name[32];
   std::snprintf(name, sizeof name, "%06d", ++counter);
@@ -88,6 +89,7 @@ void World::addReplyRule(const std::string& program, const std::string& verb, co
     char reply[32];
     std::snprintf(reply, sizeof reply, "reply-%04zu", i);
     write(dir / reply, replies[i]);
+    if (i < codes.size() && codes[i] != 0) write(dir / (std::string(reply) + ".code"), std::to_string(codes[i]));
   }
 }
 

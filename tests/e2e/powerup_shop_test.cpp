@@ -2,17 +2,14 @@
 // with what it leaves in the three stores, and eight purchases of one powerup started at once.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <chrono>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "corvane/core/files.hpp"
 #include "frobbits/powerups.hpp"
 #include "harness.hpp"
+#include "lock_waiters.hpp"
 
 namespace corvane::e2e {
 namespace {
@@ -65,23 +62,6 @@ TEST(PowerupShop, APurchaseOnAFreshRoot) {
             "buy-powerup: operator not found: nobody\n");
 }
 
-// How many lock requests are waiting on the given lock files (Linux lists each waiter in
-// /proc/locks with "->" and the file's inode).
-int waitersOn(const std::vector<fs::path>& lockFiles) {
-  std::vector<std::string> inodes;
-  for (const auto& f : lockFiles) {
-    struct stat st {};
-    if (::stat(f.c_str(), &st) == 0) inodes.push_back(":" + std::to_string(st.st_ino) + " ");
-  }
-  std::ifstream locks("/proc/locks");
-  int waiting = 0;
-  for (std::string line; std::getline(locks, line);)
-    if (line.find("->") != std::string::npos)
-      for (const auto& i : inodes)
-        if (line.find(i) != std::string::npos) ++waiting;
-  return waiting;
-}
-
 TEST(PowerupShop, EightPurchasesAtOnceChargeOnce) {
   World world;
   world.writeConfig({{"runtime", "resolver"}});
@@ -97,10 +77,7 @@ TEST(PowerupShop, EightPurchasesAtOnceChargeOnce) {
     ASSERT_TRUE(roster.ok());
     for (auto& r : results)
       runs.emplace_back([&world, &r] { r = world.run("corvane-agent", {"buy-powerup", "wrench", "rubber-duck"}); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (waitersOn({agents.string() + ".lock", inventory.string() + ".lock"}) < 8 &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    corvane::testing::awaitLockWaiters({agents.string() + ".lock", inventory.string() + ".lock"}, 8);
   }
   for (auto& t : runs) t.join();
   int ok = 0, owned = 0;

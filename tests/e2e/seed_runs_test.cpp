@@ -4,6 +4,7 @@
 #include "frobbits/catalog/seeds.hpp"
 #include "frobbits/seeds/runner.hpp"
 #include "frobbits/seeds/soft.hpp"
+#include "call_log.hpp"
 #include "harness.hpp"
 
 namespace corvane::e2e {
@@ -86,6 +87,70 @@ TEST_F(SeedRuns, AStartFailureEndsTheSerialRunsButStaysInItsScenarioWhenForked) 
   const auto errors = frobbits::seeds::seedAttemptErrors(attempts);
   ASSERT_EQ(errors.size(), 6u);
   for (const auto& e : errors) EXPECT_EQ(e.rfind("shallow-submit-job: ", 0), 0u) << e;
+}
+
+std::string judgeReply(const std::string& winner) {
+  return "artifact: SOFT-ASSESSMENT:\nwinner: " + winner +
+         "\nconfidence: 80\nshallow-score: 5\ndeep-score: 8\nreason: the deep side found the conflict\n"
+         "verdict: ok\nprovider-calls: 1\n";
+}
+
+std::vector<frobbits::seeds::SeedTurnPair> pairs(std::size_t n, const std::string& report = "r") {
+  std::vector<frobbits::seeds::SeedTurnPair> out;
+  for (std::size_t i = 0; i < n; ++i) {
+    frobbits::SeedScenarioTurn shallow{seedLevel2()[i], "shallow " + report, false, 1, 0, 0, {}};
+    frobbits::SeedScenarioTurn deep{seedLevel2()[i], "deep " + report, true, 2, 1, 0, {}};
+    out.emplace_back(shallow, deep);
+  }
+  return out;
+}
+
+TEST_F(SeedRuns, SoftJudgeRunsEachPairInOrder) {
+  world_.addReplyRule("pallex", "submit-job", "raw/1", "soft judge",
+                      {judgeReply("deep"), judgeReply("tie"), "artifact:   \n \t\nverdict: ok\n"});
+  InWorld in(world_);
+  const auto p = pairs(3);
+  const auto judged = frobbits::seeds::runSeedSoftAssessments(p);
+  ASSERT_TRUE(judged.ok()) << judged.error();
+  ASSERT_EQ(judged.value().size(), 3u);
+  EXPECT_EQ(judged.value()[0].softAssessmentWinner, "deep");
+  EXPECT_EQ(judged.value()[0].softAssessmentScenario, seedLevel2()[0]);
+  EXPECT_EQ(judged.value()[0].softAssessmentReport.rfind("SOFT-ASSESSMENT:\nwinner: deep\n", 0), 0u);
+  EXPECT_TRUE(judged.value()[0].softAssessmentReport.ends_with("reason: the deep side found the conflict"))
+      << judged.value()[0].softAssessmentReport;
+  EXPECT_EQ(judged.value()[1].softAssessmentWinner, "tie");
+  // An artifact of white space alone: an empty report and no verdict.
+  EXPECT_EQ(judged.value()[2].softAssessmentReport, "");
+  EXPECT_EQ(judged.value()[2].softAssessmentWinner, "unknown");
+  const auto calls = pallexCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0], "submit-job\tmirelant-chat/1\traw/1\tany/1\t2\t-\t" +
+                          logged(frobbits::seeds::seedSoftAssessmentPrompt(p[0].first, p[0].second)));
+}
+
+TEST_F(SeedRuns, SoftJudgeStopsAtTheFirstFailure) {
+  world_.addReplyRule("pallex", "submit-job", "raw/1", "soft judge", {judgeReply("deep"), "judge crashed\n"}, {0, 3});
+  InWorld in(world_);
+  const auto judged = frobbits::seeds::runSeedSoftAssessments(pairs(3));
+  ASSERT_FALSE(judged.ok());
+  EXPECT_EQ(judged.error().rfind("pallex submit-job failed: pallex exited nonzero: ", 0), 0u) << judged.error();
+  EXPECT_NE(judged.error().find("judge crashed"), std::string::npos);
+  EXPECT_EQ(pallexCalls().size(), 2u);
+}
+
+TEST_F(SeedRuns, AJudgePromptTooLongForOneArgumentFailsWithoutStarting) {
+  world_.addReplyRule("pallex", "submit-job", "raw/1", "soft judge", {judgeReply("deep")});
+  InWorld in(world_);
+  const auto judged = frobbits::seeds::runSeedSoftAssessments(pairs(2, std::string(200 * 1024, 'x')));
+  ASSERT_FALSE(judged.ok());
+  EXPECT_EQ(judged.error(), "pallex submit-job failed: argument list too long");
+  EXPECT_TRUE(pallexCalls().empty());
+  // Just under the limit still goes out.
+  const auto p = pairs(1);
+  const std::size_t fixed = frobbits::seeds::seedSoftAssessmentPrompt(p[0].first, p[0].second).size() - 2;
+  const auto fits = frobbits::seeds::runSeedSoftAssessments(pairs(1, std::string((131071 - fixed) / 2, 'y')));
+  ASSERT_TRUE(fits.ok()) << fits.error();
+  EXPECT_EQ(pallexCalls().size(), 1u);
 }
 
 }  // namespace

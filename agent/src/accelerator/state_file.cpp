@@ -86,4 +86,17 @@ corvane::Result<State> readStateFile(const std::string& path) {
   return parseStateText(*bytes);
 }
 
+std::optional<std::string> lockedStateUpdate(const std::string& path,
+                                             const std::function<std::optional<std::string>(std::string&)>& change) {
+  std::optional<std::string> refusal;
+  auto done = corvane::files::lockedUpdate(path, [&](std::string& contents) -> corvane::Result<void> {
+    refusal = change(contents);
+    if (refusal) return corvane::fail(*refusal);
+    return corvane::success();
+  });
+  if (refusal) return refusal;
+  if (!done) throw AcceleratorError(done.error());
+  return std::nullopt;
+}
+
 }  // namespace accelerator

@@ -155,6 +155,15 @@ std::string programFile(const std::string& path) {
   return path + ".exe";
 }
 
+std::string programFile(const std::string& folder, std::string_view fileName) {
+  constexpr std::string_view suffix = ".exe";
+  if (fileName.ends_with(suffix)) fileName.remove_suffix(suffix.size());
+  std::string bare = folder;
+  if (!bare.empty() && bare.back() != '/') bare += '/';
+  bare += fileName;
+  return programFile(bare);
+}
+
 Result<std::string> readFile(const fs::path& path) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused just below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -23,10 +23,8 @@ constexpr LaneVerb kEnsure = {"ensure-agent-lane", "lane: ok", "lane: failed exi
 constexpr LaneVerb kDelete = {"delete-agent-lane", "lane: deleted", "lane: delete failed exit="};
 
 std::string runtimeProgram(const std::string& machine) {
-  std::string_view stem = runtimeExeName;
-  stem.remove_suffix(std::string_view(".exe").size());
-  return corvane::files::programFile(
-      paths::join(paths::join(paths::join(machine, "wembles-and-quessels.skein"), "bin"), stem));
+  return corvane::files::programFile(paths::join(paths::join(machine, "wembles-and-quessels.skein"), "bin"),
+                                     runtimeExeName);
 }
 
 std::string runLane(const LaneVerb& lane, const std::string& name) {

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "corvane/core/result.hpp"
+#include "frobbits/fixtures.hpp"
 
 namespace frobbits::agents {
 
 inline constexpr std::string_view defaultLaneWemble = "sbx";
 inline constexpr std::string_view defaultLaneQuessel = "core";
-// The runtime's file name where the system was first described; here it is found as
-// "wemble-runtime", else "wemble-runtime.exe".
-inline constexpr std::string_view runtimeExeName = "wemble-runtime.exe";
+// The runtime's file name, the one the drill fixtures start too.
+inline constexpr std::string_view runtimeExeName = runtimeName;
 
 // The machine directory M ("<workspace>/machine.wemble") and the repository directory R, its parent.
 struct MachineWemble {

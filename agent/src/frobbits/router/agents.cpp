@@ -32,10 +32,10 @@ std::string agentCompileRunRow(const Args& a) {
 }
 
 // agent-create and agent-enrol share one service, as agent-delete and agent-destroy do.
-std::string agentEnrol(const Args&) { return unavailable("agent-enrol"); }
+std::string agentEnrol(const Args& args) { return frobbits::agents::agentEnrolRoute(args); }
 std::string agentDelete(const Args& args) { return frobbits::agents::agentDeleteRoute(args); }
-std::string agentTraitsSet(const Args&) { return unavailable("agent-traits-set"); }
-std::string agents(const Args&) { return unavailable("agents"); }
+std::string agentTraitsSet(const Args& args) { return frobbits::agents::agentTraitsSetRoute(args); }
+std::string agents(const Args&) { return frobbits::agents::agentsRoute(); }
 std::string arenasText(const Args&) { return unavailable("arenas"); }
 std::string assessDrill(const Args& args) { return drills::assessDrill(args.at(0)); }
 

@@ -5,6 +5,7 @@
 #include "frobbits/compile_target.hpp"
 #include "frobbits/docs/benchmarks.hpp"
 #include "frobbits/drills/data.hpp"
+#include "frobbits/drills/fix.hpp"
 #include "frobbits/drills/run.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
@@ -23,7 +24,7 @@ std::string computeText(const Args&) { return unavailable("compute"); }
 std::string developmentContinue(const Args&) { return unavailable("development-continue"); }
 std::string developmentState(const Args&) { return unavailable("development-state"); }
 std::string developmentSubmit(const Args&) { return unavailable("development-submit"); }
-std::string drillFixRun(const Args&) { return unavailable("drill-fix-run"); }
+std::string drillFixRun(const Args& args) { return drills::drillFixRun(args.at(0)); }
 std::string drillRunOnly(const Args& args) { return drills::drillRunOnly(args.at(0)); }
 std::string drillRunStage(const Args& args) { return drills::drillRunStage(args.at(0)); }
 

@@ -4,6 +4,7 @@
 
 #include "frobbits/catalog/render.hpp"
 #include "frobbits/evidence/online.hpp"
+#include "frobbits/notebook.hpp"
 #include "frobbits/notes.hpp"
 #include "frobbits/powerup_inventory.hpp"
 #include "frobbits/powerups.hpp"
@@ -32,8 +33,8 @@ std::string morphismsText(const Args&) { return unavailable("morphisms"); }
 std::string museum(const Args&) { return unavailable("museum"); }
 // One argument studies the exhibit alone; a second names the student.
 std::string museumStudy(const Args&) { return unavailable("museum-study"); }
-std::string notebook(const Args&) { return unavailable("notebook"); }
-std::string notebookRecord(const Args&) { return unavailable("notebook-record"); }
+std::string notebook(const Args&) { return notebookRoute(); }
+std::string notebookRecord(const Args& args) { return notebookRecordRoute(args); }
 std::string onlineEvidencePolicyText(const Args&) { return std::string(evidence::onlineEvidencePolicyText()); }
 std::string powerupInventory(const Args& a) { return powerupInventoryRoute(a.at(0)); }
 std::string powerupsText(const Args&) { return frobbits::powerupsText(); }

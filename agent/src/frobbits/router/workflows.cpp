@@ -2,6 +2,8 @@
 #include <array>
 
 #include "frobbits/router/rows.hpp"
+#include "frobbits/workflow/programs.hpp"
+#include "frobbits/workflow/workboard.hpp"
 
 namespace frobbits::router {
 namespace {
@@ -9,9 +11,11 @@ namespace {
 std::string workflowAdvance(const Args&) { return unavailable("workflow-advance"); }
 std::string workflowContinue(const Args&) { return unavailable("workflow-continue"); }
 std::string workflowCreate(const Args&) { return unavailable("workflow-create"); }
-std::string createProgramWorkflow(const Args&) { return unavailable("workflow-create-program"); }
-std::string linkWorkflowToWorkboard(const Args&) { return unavailable("workflow-link-workboard"); }
-std::string workflowProgramsText(const Args&) { return unavailable("workflow-programs"); }
+std::string createProgramWorkflow(const Args& args) {
+  return workflow::createProgramWorkflow(args[0], args[1], args[2]);
+}
+std::string linkWorkflowToWorkboard(const Args& args) { return workflow::linkWorkflowToWorkboard(args[0], args[1]); }
+std::string workflowProgramsText(const Args&) { return workflow::workflowProgramsText(); }
 std::string reassignWorkflowStage(const Args&) { return unavailable("workflow-reassign"); }
 std::string workflowReplan(const Args&) { return unavailable("workflow-replan"); }
 std::string reviseWorkflowThroughPallex(const Args&) { return unavailable("workflow-revise"); }

@@ -1,5 +1,9 @@
 #include "frobbits/seeds/soft.hpp"
 
+#include <algorithm>
+
+#include "corvane/core/process.hpp"
+#include "frobbit/pallex_client.hpp"
 #include "frobbits/text.hpp"
 
 namespace frobbits::seeds {
@@ -86,6 +90,80 @@ std::int64_t seedAntiTotal(const std::vector<SeedScenarioTurn>& turns) {
   return sumOver(turns, [](const SeedScenarioTurn& t) {
     return static_cast<std::int64_t>(t.scenarioTurnScenario.scenarioAntiSignals.size());
   });
+}
+
+std::string seedMechanicalSummary(const SeedScenarioTurn& t) {
+  const SeedScenario& s = t.scenarioTurnScenario;
+  return std::string("structure=") + (t.scenarioTurnStructureOk ? "ok" : "miss") +
+         " signals=" + std::to_string(t.scenarioTurnSignalsHit) + "/" +
+         std::to_string(s.scenarioExpectedSignals.size()) + " coalescence=" +
+         std::to_string(t.scenarioTurnCoalescenceHits) + "/" + std::to_string(s.scenarioCoalescenceSignals.size()) +
+         " anti=" + std::to_string(t.scenarioTurnAntiHits) + "/" + std::to_string(s.scenarioAntiSignals.size());
+}
+
+std::string renderSeedScenarioTurn(const SeedScenarioTurn& t) {
+  std::string out = std::to_string(t.scenarioTurnScenario.scenarioNumber) + ". " + t.scenarioTurnScenario.scenarioTitle +
+                    " " + seedMechanicalSummary(t) + "\n  report:\n" + indentBlock("    ", t.scenarioTurnReport) + "\n";
+  if (!t.scenarioTurnGearbox.empty()) {
+    out += "  pallex-evidence:\n";
+    for (const auto& gear : t.scenarioTurnGearbox) out += "    " + trimLine(gear) + "\n";
+  }
+  return out;
+}
+
+std::string seedSoftAssessmentPrompt(const SeedScenarioTurn& shallow, const SeedScenarioTurn& deep) {
+  return "You are the soft judge for a Frobbits level-2 seed comparison.\n"
+         "Compare the shallow report and deep report for actual problem-solving capability.\n"
+         "Do not reward verbosity, prompt echo, or section labels by themselves.\n"
+         "Reward correct decomposition, useful inner-task designation, faithful upward coalescence, and final "
+         "correctness.\n"
+         "Use the mechanical scores as evidence, but make an intelligence-based assessment.\n"
+         "\n"
+         "Return exactly these fields:\n"
+         "SOFT-ASSESSMENT:\n"
+         "winner: deep|shallow|tie\n"
+         "confidence: 0-100\n"
+         "shallow-score: 0-10\n"
+         "deep-score: 0-10\n"
+         "reason: one concise paragraph\n"
+         "\n"
+         "SCENARIO:\n" +
+         deep.scenarioTurnScenario.scenarioPrompt + "\n\nMECHANICAL-SHALLOW:\n" + seedMechanicalSummary(shallow) +
+         "\n\nMECHANICAL-DEEP:\n" + seedMechanicalSummary(deep) + "\n\nSHALLOW-REPORT:\n" +
+         shallow.scenarioTurnReport + "\n\nDEEP-REPORT:\n" + deep.scenarioTurnReport + "\n";
+}
+
+corvane::Result<std::vector<SeedSoftAssessment>> runSeedSoftAssessments(const std::vector<SeedTurnPair>& pairs,
+                                                                        std::vector<SeedSoftAssessment> done) {
+  std::reverse(done.begin(), done.end());
+  for (const auto& [shallow, deep] : pairs) {
+    const std::string prompt = seedSoftAssessmentPrompt(shallow, deep);
+    // Whole reports can outgrow what one argument may carry; such a start would fail and end
+    // the command after every paid scenario run, so the judge call fails as a text instead.
+    if (!corvane::process::argumentFits(prompt)) return corvane::fail("pallex submit-job failed: argument list too long");
+    const auto reply = frobbit::chatViaPallex("", prompt);
+    if (!reply) return corvane::fail(reply.error());
+    std::string report = trimBlock(reply.value());
+    std::string winner = parseSoftWinner(report);
+    done.push_back(SeedSoftAssessment{deep.scenarioTurnScenario, std::move(report), std::move(winner)});
+  }
+  return done;
+}
+
+std::string renderSoftWinnerSummary(const std::vector<SeedSoftAssessment>& assessments) {
+  const auto count = [&](std::string_view word) {
+    std::int64_t n = 0;
+    for (const auto& a : assessments)
+      if (a.softAssessmentWinner == word) ++n;
+    return std::to_string(n);
+  };
+  return "deep=" + count("deep") + " shallow=" + count("shallow") + " tie=" + count("tie") +
+         " unknown=" + count("unknown");
+}
+
+std::string renderSeedSoftAssessment(const SeedSoftAssessment& a) {
+  return std::to_string(a.softAssessmentScenario.scenarioNumber) + ". " + a.softAssessmentScenario.scenarioTitle +
+         " winner=" + a.softAssessmentWinner + "\n" + indentBlock("  ", a.softAssessmentReport) + "\n";
 }
 
 }  // namespace frobbits::seeds

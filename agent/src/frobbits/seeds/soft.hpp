@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "corvane/core/result.hpp"
 #include "frobbits/types.hpp"
 
 namespace frobbits::seeds {
@@ -39,5 +41,28 @@ std::int64_t seedAntiScore(const std::vector<SeedScenarioTurn>& turns);
 // The number of coalescence (anti-signal) phrases of each turn's scenario, summed.
 std::int64_t seedCoalescenceTotal(const std::vector<SeedScenarioTurn>& turns);
 std::int64_t seedAntiTotal(const std::vector<SeedScenarioTurn>& turns);
+
+// "structure=ok|miss signals=h/n coalescence=h/n anti=h/n", the maxima the lengths of the
+// scenario's lists; no line feed.
+std::string seedMechanicalSummary(const SeedScenarioTurn& turn);
+// "<n>. <title> <summary>", "  report:", the report lines after four blanks, an empty line,
+// then, with gear lines only, "  pallex-evidence:" and each gear line after four blanks.
+std::string renderSeedScenarioTurn(const SeedScenarioTurn& turn);
+
+// The soft judge. A pair is (shallow turn, deep turn) of one scenario.
+using SeedTurnPair = std::pair<SeedScenarioTurn, SeedScenarioTurn>;
+// The judge's 28-line prompt: instructions, the deep turn's task text, both summaries and both
+// reports, shallow first, inserted whole.
+std::string seedSoftAssessmentPrompt(const SeedScenarioTurn& shallow, const SeedScenarioTurn& deep);
+// One judge job per pair, in order, in this thread. The first failure ends the run and is its
+// result; assessments already made are dropped. A prompt too long for one command-line
+// argument is not submitted: it fails as "pallex submit-job failed: argument list too long".
+// `done` (newest first) is put in front, reversed.
+corvane::Result<std::vector<SeedSoftAssessment>> runSeedSoftAssessments(const std::vector<SeedTurnPair>& pairs,
+                                                                        std::vector<SeedSoftAssessment> done = {});
+// "deep=<n> shallow=<n> tie=<n> unknown=<n>", no line feed.
+std::string renderSoftWinnerSummary(const std::vector<SeedSoftAssessment>& assessments);
+// "<n>. <title> winner=<w>", the report lines after two blanks, then an empty line.
+std::string renderSeedSoftAssessment(const SeedSoftAssessment& assessment);
 
 }  // namespace frobbits::seeds

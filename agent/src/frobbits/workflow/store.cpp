@@ -7,6 +7,7 @@
 #include "frobbits/workflow/store/codec.hpp"
 #include "frobbits/workflow/store/current.hpp"
 #include "frobbits/workflow/store/history.hpp"
+#include "frobbits/workflow/workboard.hpp"
 
 namespace frobbits::workflow {
 
@@ -16,7 +17,7 @@ corvane::Result<void> ensureWorkflowStore() {
       {"workflow-stages.tsv", store::stageHeader},
       {"workflow-plans.tsv", store::planHeader},
       {"workflow-transitions.tsv", store::transitionHeader},
-      {"workflow-workboard-links.tsv", "job-id\tworkflow-id\tstamp"},
+      {"workflow-workboard-links.tsv", linkHeader},
       {"firm-academy-attempts.tsv", "firm-id\tcurriculum-id\tworkflow-id\tstatus\tevidence-ref\tstamp"},
   };
   std::optional<std::string> first;

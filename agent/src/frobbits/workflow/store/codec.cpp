@@ -132,6 +132,15 @@ corvane::Result<void> appendLedger(std::string_view fileName, std::string_view h
   return corvane::success();
 }
 
+corvane::Result<bool> appendLedgerIf(std::string_view fileName, std::string_view header,
+                                     const std::function<bool(std::string_view text)>& decide, std::string_view row) {
+  auto path = ensureLedger(fileName, header);
+  if (!path) return corvane::fail(path.error());
+  auto appended = corvane::files::lockedAppendIf(path.value(), decide, row, header);
+  if (!appended) throw std::runtime_error(appended.error());
+  return appended.value();
+}
+
 corvane::Result<void> updateLedger(std::string_view fileName, std::string_view header, const LedgerChange& change) {
   return updateLedger(fileName, header,
                       [&](std::string_view text, std::vector<std::string>& rows, std::vector<std::string_view>&) {

@@ -92,6 +92,13 @@ corvane::Result<void> writeLedger(std::string_view fileName, std::string_view he
 // file lacked its last line end.
 corvane::Result<void> appendLedger(std::string_view fileName, std::string_view header, std::string_view row);
 
+// Read, decide and append of one append-only ledger under a single lock (the ledger ensured
+// first): `decide` sees the ledger's whole text as stored (the header line included) and the
+// row is added only when it returns true, so a test against the stored rows and the row it lets
+// in are one step and two commands recording one key never both append it. True when added.
+corvane::Result<bool> appendLedgerIf(std::string_view fileName, std::string_view header,
+                                     const std::function<bool(std::string_view text)>& decide, std::string_view row);
+
 // One change of a rewritten ledger. It is given the ledger's whole text (CRLF read as LF, the
 // header line included) and fills `rows` with every row the ledger is to hold after its header
 // line. It returns true to write them, false to leave the file exactly as it is, or a message,

@@ -1,5 +1,7 @@
 #include "frobbits/workflow/store/current.hpp"
 
+#include <unordered_set>
+
 #include "corvane/core/text.hpp"
 #include "frobbits/workflow/store/codec.hpp"
 
@@ -137,6 +139,26 @@ corvane::Result<void> storeWorkflow(const AccelerateWorkflow& workflow) {
                           if (w.workflowId != workflow.workflowId) rows.push_back(renderWorkflow(w));
                         return true;
                       });
+}
+
+corvane::Result<AccelerateWorkflow> storeNewWorkflow(AccelerateWorkflow workflow) {
+  const std::string base = workflow.workflowId;
+  auto stored = updateLedger(kWorkflowsFile, workflowHeader,
+                             [&](std::string_view text, std::vector<std::string>& rows,
+                                 std::vector<std::string_view>& dropped) -> corvane::Result<bool> {
+                               const auto read = mapMaybeRows(corvane::lineFeedLines(text), parseWorkflow, &dropped);
+                               std::unordered_set<std::string_view> taken;
+                               for (const auto& w : read) taken.insert(w.workflowId);
+                               workflow.workflowId = base;
+                               for (std::int64_t k = 2; taken.contains(workflow.workflowId); ++k)
+                                 workflow.workflowId = base + "-" + std::to_string(k);
+                               rows.reserve(read.size() + 1);
+                               rows.push_back(renderWorkflow(workflow));
+                               for (const auto& w : read) rows.push_back(renderWorkflow(w));
+                               return true;
+                             });
+  if (!stored) return corvane::fail(stored.error());
+  return workflow;
 }
 
 corvane::Result<std::vector<WorkflowStage>> readWorkflowStages() {

@@ -38,6 +38,12 @@ corvane::Result<AccelerateWorkflow> workflowById(std::string_view workflowId);
 // as read: the most recently stored workflow comes first.
 corvane::Result<void> storeWorkflow(const AccelerateWorkflow& workflow);
 
+// Stores a workflow that is new: under its own id when no stored workflow has it, otherwise
+// under the first free id of "<id>-2", "<id>-3", ..., chosen and written under the ledger's lock
+// so that a second creation in the same second never replaces the first. Gives the workflow as
+// stored.
+corvane::Result<AccelerateWorkflow> storeNewWorkflow(AccelerateWorkflow workflow);
+
 // Every stage of "workflow-stages.tsv" (created when missing), in file order, all workflows and
 // plan versions together.
 corvane::Result<std::vector<WorkflowStage>> readWorkflowStages();
