@@ -2,6 +2,7 @@
 // note and the router prompt.
 #include <array>
 
+#include "frobbits/assessments/commands.hpp"
 #include "frobbits/catalog/render.hpp"
 #include "frobbits/evidence/online.hpp"
 #include "frobbits/memory/routes.hpp"
@@ -22,7 +23,7 @@ std::string jobs(const Args&) { return routes::jobsRoute(); }
 std::string leaderboard(const Args&) { return routes::leaderboardRoute(); }
 std::string match(const Args&) { return routes::matchRoute(); }
 std::string returns(const Args&) { return workboard::returnsRoute(); }
-std::string roster(const Args&) { return unavailable("roster"); }
+std::string roster(const Args&) { return frobbits::assessments::rosterRoute(); }
 std::string memoryQuery(const Args& args) { return memory::memoryQueryRoute(args); }
 
 namespace {
