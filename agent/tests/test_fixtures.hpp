@@ -8,7 +8,9 @@
 namespace corvane::testing {
 
 inline std::filesystem::path fixturePath(const std::string& relative) {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "fixtures" / relative;
+  // From the source tree as the build names it, not __FILE__: a compiler cache may rewrite
+  // that to a path relative to the build folder.
+  return std::filesystem::path(CORVANE_AGENT_TESTS_DIR).parent_path().parent_path() / "tests" / "fixtures" / relative;
 }
 
 inline std::string readFixture(const std::string& relative) {
