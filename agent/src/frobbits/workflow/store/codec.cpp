@@ -128,10 +128,11 @@ corvane::Result<void> writeLedger(std::string_view fileName, std::string_view he
   return corvane::success();
 }
 
-corvane::Result<void> appendLedger(std::string_view fileName, std::string_view header, std::string_view row) {
+corvane::Result<void> appendLedger(std::string_view fileName, std::string_view header, std::string_view row,
+                                   corvane::files::HeaderRule rule) {
   auto path = ensureLedger(fileName, header);
   if (!path) return corvane::fail(path.error());
-  if (auto appended = corvane::files::lockedAppend(path.value(), row, header); !appended)
+  if (auto appended = corvane::files::lockedAppend(path.value(), row, header, rule); !appended)
     throw std::runtime_error(appended.error());
   return corvane::success();
 }
