@@ -1,6 +1,7 @@
 // Router rows: benchmark texts, bounties, challenges and the self checks.
 #include <array>
 
+#include "frobbits/bounties/ledger.hpp"
 #include "frobbits/compile_target.hpp"
 #include "frobbits/docs/benchmarks.hpp"
 #include "frobbits/economy.hpp"
@@ -17,7 +18,7 @@ std::string cogWorkboardDispatch(const Args&) { return routes::cogWorkboardDispa
 namespace {
 
 std::string benchmarksText(const Args&) { return docs::benchmarksText(); }
-std::string bountyLeaderboard(const Args&) { return unavailable("bounty-leaderboard"); }
+std::string bountyLeaderboard(const Args&) { return bounties::bountyLeaderboardRoute(); }
 std::string buyPowerup(const Args& a) { return frobbits::buyPowerup(a.at(0), a.at(1)); }
 
 // Continues the bounty's accepted firm workflow with the compile target.
