@@ -8,6 +8,9 @@
 set -euo pipefail
 build=${1:-build}
 command -v wrk >/dev/null || { echo "wrk is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+# The port is one per machine: wait for any test or benchmark that holds it.
+exec 9>/tmp/corvane-connector-port.lock
+flock 9
 world=$(mktemp -d)
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$world"' EXIT
 mkdir -p "$world/bin" "$world/config/corvane/providers"

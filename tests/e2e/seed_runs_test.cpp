@@ -4,6 +4,7 @@
 #include "frobbits/catalog/seeds.hpp"
 #include "frobbits/seeds/runner.hpp"
 #include "frobbits/seeds/soft.hpp"
+#include "call_log.hpp"
 #include "harness.hpp"
 
 namespace corvane::e2e {
@@ -124,11 +125,7 @@ TEST_F(SeedRuns, SoftJudgeRunsEachPairInOrder) {
   const auto calls = pallexCalls();
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0], "submit-job\tmirelant-chat/1\traw/1\tany/1\t2\t-\t" +
-                          [](std::string text) {
-                            std::string out;
-                            for (char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
-                            return out;
-                          }(frobbits::seeds::seedSoftAssessmentPrompt(p[0].first, p[0].second)));
+                          logged(frobbits::seeds::seedSoftAssessmentPrompt(p[0].first, p[0].second)));
 }
 
 TEST_F(SeedRuns, SoftJudgeStopsAtTheFirstFailure) {

@@ -29,9 +29,15 @@ std::string lines(const std::vector<std::string>& elements) {
   return out;
 }
 
+// The one sum the score functions leave to callers: the expected-signal phrases listed.
+std::int64_t signalTotal(const std::vector<SeedScenarioTurn>& turns) {
+  std::int64_t total = 0;
+  for (const auto& t : turns) total += static_cast<std::int64_t>(t.scenarioTurnScenario.scenarioExpectedSignals.size());
+  return total;
+}
+
 std::string compareLists(const std::vector<SeedScenarioTurn>& shallow, const std::vector<SeedScenarioTurn>& deep) {
-  std::int64_t signalMax = 0;
-  for (const auto& t : deep) signalMax += static_cast<std::int64_t>(t.scenarioTurnScenario.scenarioExpectedSignals.size());
+  const std::int64_t signalMax = signalTotal(deep);
   const std::int64_t coalescenceMax = seedCoalescenceTotal(deep);
   const std::int64_t antiMax = seedAntiTotal(deep);
   const std::int64_t shallowCount = static_cast<std::int64_t>(shallow.size());
@@ -65,6 +71,65 @@ std::string compareLists(const std::vector<SeedScenarioTurn>& shallow, const std
 }
 
 }  // namespace
+
+std::string renderSeedRun(const SeedLevel1Run& run) {
+  std::vector<std::string> elements = {
+      run ? "seed-run-level-1: ok" : "seed-run-level-1: failed",
+      "operator: wemble",
+      "backend: mirelant via frobbit/pallex/quarn submit-job",
+      "header: seed-level-1/1",
+      "contract: seed-answer/1",
+      "mode: one-question-at-a-time",
+  };
+  if (!run) {
+    elements.push_back("error: " + run.error());
+    return lines(elements);
+  }
+  // The catalogue, not the turns received, sets the count and the maximum.
+  static const std::string questions = std::to_string(catalog::seedLevel1().size());
+  std::int64_t matched = 0;
+  std::string transcript;
+  for (const auto& turn : run.value()) {
+    matched += turn.turnOk ? 1 : 0;
+    transcript += renderSeedTurn(turn) + "\n";
+  }
+  elements.push_back("questions: " + questions);
+  elements.push_back("score: " + std::to_string(matched) + "/" + questions);
+  elements.push_back("transcript:");
+  elements.push_back(transcript);
+  return lines(elements);
+}
+
+std::string renderSeedScenarioRun(const SeedSide& run) {
+  std::vector<std::string> elements = {
+      run ? "seed-run-level-2: ok" : "seed-run-level-2: failed",
+      "operator: wemble",
+      "backend: mirelant via frobbit/pallex/quarn deep-submit-job",
+      "header: seed-level-2/1",
+      "contract: seed-report/1",
+      "mode: deep-ring-two-phase-orchestration",
+  };
+  const char* phase1 = "phase-1: inject lower-level subtasks";
+  const char* phase2 = "phase-2: coalesce inner reports upward";
+  if (!run) {
+    elements.insert(elements.end(), {phase1, phase2, "error: " + run.error()});
+    return lines(elements);
+  }
+  const auto& turns = run.value();
+  const std::int64_t count = static_cast<std::int64_t>(turns.size());
+  elements.insert(elements.end(), {
+                                      "questions: " + std::to_string(count),
+                                      "structure-score: " + score(seedStructureScore(turns), count),
+                                      "signal-score: " + score(seedSignalScore(turns), signalTotal(turns)),
+                                      "coalescence-score: " + score(seedCoalescenceScore(turns), seedCoalescenceTotal(turns)),
+                                      "anti-signal-count: " + score(seedAntiScore(turns), seedAntiTotal(turns)),
+                                      phase1,
+                                      phase2,
+                                      "transcript:",
+                                      transcript(turns),
+                                  });
+  return lines(elements);
+}
 
 std::string renderSeedComparison(const SeedSide& shallow, const SeedSide& deep) {
   if (!shallow) return lines({"seed-compare-level-2: failed", "shallow-error: " + shallow.error()});

@@ -10,7 +10,15 @@
 namespace frobbits::seeds {
 
 using SeedSide = corvane::Result<std::vector<SeedScenarioTurn>>;
+using SeedLevel1Run = corvane::Result<std::vector<SeedTurn>>;
 using SeedSoftResult = corvane::Result<std::vector<SeedSoftAssessment>>;
+
+// The level-1 run report: description lines, then the score over the catalogue and every turn,
+// or the error.
+std::string renderSeedRun(const SeedLevel1Run& run);
+// The level-2 run report: description lines, scores over the turns received (maxima from their
+// scenarios) and every turn block, or the phase lines and the error.
+std::string renderSeedScenarioRun(const SeedSide& run);
 
 // A side error gives two lines, the shallow one shown first; otherwise the status, header and
 // backend lines, twelve score lines and both transcripts. The phrase maxima of both sides are

@@ -78,7 +78,11 @@ corvane::Result<std::string> ensureLedger(std::string_view fileName, std::string
   const std::string& path = located.value();
   if (auto made = corvane::files::ensureDirectory(corvane::paths::directoryPart(path)); !made)
     throw std::runtime_error(made.error());
-  if (corvane::files::pathExists(path)) return path;
+  if (corvane::files::pathExists(path)) {
+    // A folder, a pipe or a device in a ledger's place would block or flood the command.
+    if (!corvane::files::isFile(path)) return corvane::fail(path + ": not a regular file");
+    return path;
+  }
   // Created whole or not at all, and never over a file that another command made meanwhile.
   if (auto created = corvane::files::createFileAtomic(path, std::string(header) + "\n"); !created)
     throw std::runtime_error(created.error());

@@ -77,7 +77,8 @@ corvane::Result<std::string> workflowStorePath(std::string_view fileName);
 
 // The ledger's full path under the evaluation root, or the root's message. Creates the
 // ledger's folder, and the file holding the header line and a line feed when it is missing;
-// an existing file is never touched.
+// an existing file is never touched. Something other than a regular file in the ledger's place
+// is refused with "<path>: not a regular file".
 corvane::Result<std::string> ensureLedger(std::string_view fileName, std::string_view header);
 
 // The ledger (ensured first, so a missing one is created with its header) as its whole text,
