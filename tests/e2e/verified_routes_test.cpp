@@ -26,6 +26,7 @@ const std::set<std::string> kBound = {
     "match",
     "notebook",
     "quarn",
+    "ring-study-results",
     "stack",
     "turn",
 };
