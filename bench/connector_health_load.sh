@@ -5,9 +5,14 @@
 # siblings, so every request does the whole health report. Target on a machine of 8 cores or
 # more: at least 20000 requests per second and a 99th percentile under 5 ms.
 # Usage: bench/connector_health_load.sh [build-folder]   (default: build)
+# CONNECTOR_BENCH_PATH=/nothing loads the not-found answer instead: the same connections
+# without the health report, the floor to compare with.
 set -euo pipefail
 build=${1:-build}
 command -v wrk >/dev/null || { echo "wrk is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+# The port is one per machine: wait for any test or benchmark that holds it.
+exec 9>/tmp/corvane-connector-port.lock
+flock 9
 world=$(mktemp -d)
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$world"' EXIT
 mkdir -p "$world/bin" "$world/config/corvane/providers"

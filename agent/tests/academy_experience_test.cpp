@@ -25,21 +25,16 @@ AcademyExperience row(std::string id, std::string agent = "wrench", std::int64_t
 
 class Experience : public ::testing::Test {
  protected:
-  void SetUp() override {
-    world_.write("frobbit.config", "");
-    at("2026-12-27T08:00:00Z");
-  }
-  void TearDown() override { corvane::clock::setFixedTime(std::nullopt); }
-  static void at(const char* stamp) { corvane::clock::setFixedTime(corvane::clock::parseStamp(stamp)); }
-  fs::path ledger() const { return world_.root() / ".frobbits-evaluation" / experienceFile; }
-  std::string file() const { return corvane::files::readFile(ledger()).valueOr("<none>"); }
+  static void at(const char* stamp) { frobbits::testing::EvaluationWorld::at(stamp); }
+  fs::path ledger() const { return world_.evaluationRoot() / experienceFile; }
+  std::string file() const { return world_.evaluationFile(experienceFile); }
   void store(const std::string& body) const { world_.write(fs::path(".frobbits-evaluation") / experienceFile, kHeader + body); }
   std::vector<std::string> ids() const {
     std::vector<std::string> out;
     for (const auto& r : readAcademyExperience().value()) out.push_back(r.experienceId);
     return out;
   }
-  frobbits::testing::ScratchWorld world_;
+  frobbits::testing::EvaluationWorld world_;
 };
 
 TEST(ExperienceWithoutConfiguration, NothingIsCreated) {

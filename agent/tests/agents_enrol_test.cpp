@@ -112,6 +112,18 @@ TEST_F(Roster, Listing) {
                                "    context: enrolled agent\n\n"));
 }
 
+// A line the roster cannot read is not lost when a change rewrites the store.
+TEST_F(Roster, UnreadableLinesAreKeptAside) {
+  world_.write(".frobbits-evaluation/agents.tsv", workboard::operatorProfilesTsvHeader +
+                                                      "\nann\tfrobbit\t1\t\t\t50\t0\t0\t\nann\tnot-a-rank\t1\n");
+  ASSERT_TRUE(agentEnrolRoute({"bo"}).starts_with("agent-enrol: ok\n"));
+  ASSERT_TRUE(agentTraitsSetRoute({"ann", "s", "t", "c"}).starts_with("agent-traits-set: ok\n"));
+  EXPECT_EQ(workboard::readOperatorProfiles().value().size(), 2u);
+  const auto kept = corvane::files::readFile(world_.root() / ".frobbits-evaluation/agents.tsv.dropped");
+  ASSERT_TRUE(kept) << kept.error();
+  EXPECT_NE(kept->find("ann\tnot-a-rank\t1\n"), std::string::npos) << *kept;
+}
+
 TEST(RosterWithoutConfiguration, EveryCommandIsUnavailable) {
   ScratchWorld world;
   const std::string error = "\nerror: frobbit.config not found near executable or working directory";

@@ -57,4 +57,21 @@ class FixedClock {
   FixedClock& operator=(const FixedClock&) = delete;
 };
 
+// A scratch world with an empty "frobbit.config", so the evaluation root is found, and the
+// clock held at a fixed time until the world goes.
+class EvaluationWorld : public ScratchWorld {
+ public:
+  explicit EvaluationWorld(const char* stamp = "2026-12-27T08:00:00Z") {
+    write("frobbit.config", "");
+    at(stamp);
+  }
+  ~EvaluationWorld() { corvane::clock::setFixedTime(std::nullopt); }
+  static void at(const char* stamp) { corvane::clock::setFixedTime(corvane::clock::parseStamp(stamp)); }
+  std::filesystem::path evaluationRoot() const { return root() / ".frobbits-evaluation"; }
+  // The whole file below the evaluation root, or "<none>".
+  std::string evaluationFile(std::string_view name) const {
+    return corvane::files::readFile(evaluationRoot() / name).valueOr("<none>");
+  }
+};
+
 }  // namespace frobbits::testing

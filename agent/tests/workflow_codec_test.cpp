@@ -1,6 +1,7 @@
 #include "frobbits/workflow/store/codec.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -159,6 +160,22 @@ TEST_F(LedgerFiles, UpdateSeesTextAndWritesRows) {
     return false;
   }));
   EXPECT_EQ(fileText(root() / "fresh.tsv"), "h\n");
+}
+
+TEST_F(LedgerFiles, SomethingElseInTheLedgersPlaceIsRefused) {
+  fs::create_directories(root() / "dir.tsv");
+  ASSERT_EQ(::mkfifo((root() / "pipe.tsv").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", root() / "zero.tsv");
+  const auto keep = [](std::string_view, Fields&) -> corvane::Result<bool> { return true; };
+  for (const std::string name : {"dir.tsv", "pipe.tsv", "zero.tsv"}) {
+    const std::string refusal = "./.frobbits-evaluation/" + name + ": not a regular file";
+    EXPECT_EQ(readLedger(name, "h").error(), refusal);
+    EXPECT_EQ(writeLedger(name, "h", {"r"}).error(), refusal);
+    EXPECT_EQ(appendLedger(name, "h", "r").error(), refusal);
+    EXPECT_EQ(updateLedger(name, "h", keep).error(), refusal);
+  }
+  EXPECT_TRUE(fs::is_directory(root() / "dir.tsv"));
+  EXPECT_TRUE(fs::is_fifo(root() / "pipe.tsv"));
 }
 
 TEST(LedgerFilesNoConfig, EveryOperationReportsAndCreatesNothing) {

@@ -69,7 +69,8 @@ inline std::string roundTrip(std::uint16_t port, std::string_view request) {
   return answer;
 }
 
-// A server on 127.0.0.1 and a free port, serving until the test program ends.
+// A server on 127.0.0.1 and a free port, serving until the test program ends; its workers are
+// all up when it returns.
 inline std::uint16_t startServer(const ServerSettings& settings, ChatRunner chat) {
   ListeningAddress address;
   sockaddr_in a{};
@@ -87,8 +88,7 @@ inline std::uint16_t startServer(const ServerSettings& settings, ChatRunner chat
         sockaddr_in got{};
         socklen_t len = sizeof got;
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&got), &len);
-        bound->set_value(ntohs(got.sin_port));
-        serveOn(fd, settings, chat);
+        serveOn(fd, settings, chat, [&] { bound->set_value(ntohs(got.sin_port)); });
       });
     } catch (...) {
     }

@@ -3,7 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -32,20 +32,24 @@ std::string jsonAnswer(int status, const std::string& reason, const std::string&
          body;
 }
 
-// The messages the chat runner was given, and what it answers.
+// The messages the chat runner was given, and what it answers. The servers outlive their
+// tests, so the log lives as long as the runners that write it.
 struct ChatLog {
-  std::mutex mutex;
-  std::vector<std::string> messages;
-  ChatRunner runner(ChatResponse answer) {
-    return [this, answer](const ChatRequest& request) {
-      std::lock_guard lock(mutex);
-      messages.push_back(request.message());
+  struct State {
+    std::mutex mutex;
+    std::vector<std::string> messages;
+  };
+  std::shared_ptr<State> state = std::make_shared<State>();
+  ChatRunner runner(ChatResponse answer) const {
+    return [state = state, answer](const ChatRequest& request) {
+      std::lock_guard lock(state->mutex);
+      state->messages.push_back(request.message());
       return answer;
     };
   }
-  std::size_t count() {
-    std::lock_guard lock(mutex);
-    return messages.size();
+  std::size_t count() const {
+    std::lock_guard lock(state->mutex);
+    return state->messages.size();
   }
 };
 
@@ -178,8 +182,6 @@ TEST_F(ServerTest, IdleConnectionsTimeOutAndEverythingComesBack) {
   const auto port = testing::startServer(settings, ChatLog().runner(ChatResponse(true, "", "")));
   // Resting state: the thread that waits on the workers, and the workers.
   const std::size_t threads = before + 1 + settings.maxConnections;
-  for (int tries = 0; tries < 300 && entriesOf("/proc/self/task") < threads; ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(entriesOf("/proc/self/task"), threads);
   ASSERT_EQ(roundTrip(port, "GET /nothing\r\n\r\n"), kNotFound);
   const std::size_t descriptors = entriesOf("/proc/self/fd");

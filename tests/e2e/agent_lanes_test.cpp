@@ -103,6 +103,16 @@ TEST_F(AgentLanes, WithoutAWorkspaceOrAConfiguration) {
   EXPECT_TRUE(bare.calls().empty());
 }
 
+// A store that is not a file ends the command before any lane is touched.
+TEST_F(AgentLanes, AStoreThatIsNotAFile) {
+  workspace();
+  fs::create_directories(world_.evaluationRoot() / "agents.tsv");
+  const auto r = world_.run("frobbits", {"agent-delete", "wrench"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("frobbits: ")) << r.err;
+  EXPECT_TRUE(laneCalls().empty());
+}
+
 // A runtime that is there but cannot be started is a failed lane deletion, not a missing outcome.
 TEST_F(AgentLanes, ARuntimeThatCannotStart) {
   workspace();

@@ -42,8 +42,6 @@ std::string parentOf(const std::string& dir) {
   return cut == 0 ? "/" : dir.substr(0, cut);
 }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
 }  // namespace
 
 std::string normalisePath(std::string_view text) {
@@ -92,7 +90,7 @@ std::string repoRoot() {
 
 std::string nowText() {
   const std::int64_t ticks = corvane::clock::nowTicks();
-  const std::int64_t seconds = floorDiv(ticks, corvane::clock::kTicksPerSecond);
+  const std::int64_t seconds = corvane::clock::secondsOfTicks(ticks);
   const std::int64_t fraction = ticks - seconds * corvane::clock::kTicksPerSecond;
   const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm tm{};

@@ -211,19 +211,22 @@ Closing handleConnection(int fd, const ServerSettings& settings, const ChatRunne
   return Closing::Plain;
 }
 
-void serveOn(int listenFd, const ServerSettings& settings, const ChatRunner& chat) {
+void serveOn(int listenFd, const ServerSettings& settings, const ChatRunner& chat, const std::function<void()>& started) {
   // Every send passes MSG_NOSIGNAL; this also covers writes to a standard output that closed.
   ::signal(SIGPIPE, SIG_IGN);
   auto failure = std::make_shared<AcceptFailure>();
   // The workers live as long as the process: they hold copies of what they use.
   for (std::size_t i = 0; i < settings.maxConnections; ++i)
     std::thread([listenFd, settings, chat, failure] { acceptLoop(listenFd, settings, chat, *failure); }).detach();
+  if (started) started();
   std::unique_lock lock(failure->mutex);
   failure->changed.wait(lock, [&] { return failure->message.has_value(); });
   throw Error(*failure->message);
 }
 
 void serve() {
+  // A start line written to a reader that went away must not end the server either.
+  ::signal(SIGPIPE, SIG_IGN);
   const ListeningAddress address = resolve();
   bracketSocket(address, [](int fd) {
     std::cout << "corvane local connector listening on http://127.0.0.1:48731\n" << std::flush;

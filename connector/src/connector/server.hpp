@@ -53,8 +53,9 @@ enum class Closing {
 Closing handleConnection(int fd, const ServerSettings& settings, const ChatRunner& chat,
                       Connection::Clock::time_point accepted);
 // Accepts and serves connections on a listening socket for ever; raises only when accepting
-// fails for good.
-[[noreturn]] void serveOn(int listenFd, const ServerSettings& settings, const ChatRunner& chat);
+// fails for good. `started` runs once every worker is up.
+[[noreturn]] void serveOn(int listenFd, const ServerSettings& settings, const ChatRunner& chat,
+                          const std::function<void()>& started = {});
 // Listens on 127.0.0.1:48731, prints the start line and serves.
 [[noreturn]] void serve();
 

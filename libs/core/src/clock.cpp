@@ -12,8 +12,6 @@ namespace {
 std::atomic<bool> g_fixed{false};
 std::atomic<std::int64_t> g_fixedTicks{0};
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
 const std::optional<std::int64_t>& fixedFromEnvironment() {
   static const std::optional<std::int64_t> fromEnv = [] {
     const char* v = std::getenv("CORVANE_FIXED_TIME");
@@ -33,6 +31,10 @@ void setFixedTicks(std::optional<std::int64_t> ticks) {
   g_fixed = ticks.has_value();
 }
 
+std::int64_t secondsOfTicks(std::int64_t ticks) {
+  return ticks / kTicksPerSecond - (ticks % kTicksPerSecond < 0 ? 1 : 0);
+}
+
 std::int64_t nowTicks() {
   if (g_fixed) return g_fixedTicks;
   if (const auto& fromEnv = fixedFromEnvironment()) return *fromEnv * kTicksPerSecond;
@@ -41,7 +43,7 @@ std::int64_t nowTicks() {
 }
 
 std::int64_t nowSeconds() {
-  if (g_fixed) return floorDiv(g_fixedTicks, kTicksPerSecond);
+  if (g_fixed) return secondsOfTicks(g_fixedTicks);
   if (const auto& fromEnv = fixedFromEnvironment()) return *fromEnv;
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }

@@ -3,6 +3,7 @@
 
 #include "frobbits/agent_compile.hpp"
 #include "frobbits/agents.hpp"
+#include "frobbits/assessments/commands.hpp"
 #include "frobbits/drills/assess.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/routes/quarn.hpp"
@@ -15,7 +16,7 @@ std::string agentCompileRun(const std::string& jobId, const std::string& veyrinC
   return frobbits::agentCompileRun(jobId, veyrinConfig, repo, attempts);
 }
 std::string agentCompileRunFromManifest(const std::string& jobId) { return frobbits::agentCompileRunFromManifest(jobId); }
-std::string assessments(const Args&) { return unavailable("assessments"); }
+std::string assessments(const Args&) { return frobbits::assessments::assessmentsRoute(); }
 std::string quarn(const Args& args) {
   return routes::quarnRoute(args.front(), std::vector<std::string>(args.begin() + 1, args.end()));
 }

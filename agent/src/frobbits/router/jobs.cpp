@@ -3,8 +3,10 @@
 #include <array>
 
 #include "frobbits/academy/ring_study.hpp"
+#include "frobbits/assessments/commands.hpp"
 #include "frobbits/catalog/render.hpp"
 #include "frobbits/evidence/online.hpp"
+#include "frobbits/memory/routes.hpp"
 #include "frobbits/notebook.hpp"
 #include "frobbits/notes.hpp"
 #include "frobbits/powerup_inventory.hpp"
@@ -22,12 +24,12 @@ std::string jobs(const Args&) { return routes::jobsRoute(); }
 std::string leaderboard(const Args&) { return routes::leaderboardRoute(); }
 std::string match(const Args&) { return routes::matchRoute(); }
 std::string returns(const Args&) { return workboard::returnsRoute(); }
-std::string roster(const Args&) { return unavailable("roster"); }
-std::string memoryQuery(const Args&) { return unavailable("memory-query"); }
+std::string roster(const Args&) { return frobbits::assessments::rosterRoute(); }
+std::string memoryQuery(const Args& args) { return memory::memoryQueryRoute(args); }
 
 namespace {
 
-std::string memoryPack(const Args&) { return unavailable("memory-pack"); }
+std::string memoryPack(const Args& args) { return memory::memoryPackRoute(args); }
 std::string vadireText(const Args&) { return unavailable("vadire"); }
 std::string vadireBounties(const Args&) { return catalog::vadireBountiesText(); }
 std::string morphismsText(const Args&) { return unavailable("morphisms"); }

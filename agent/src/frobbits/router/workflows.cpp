@@ -3,6 +3,8 @@
 
 #include "frobbits/router/rows.hpp"
 #include "frobbits/workflow/programs.hpp"
+#include "frobbits/workflow/revise.hpp"
+#include "frobbits/workflow/routes.hpp"
 #include "frobbits/workflow/workboard.hpp"
 
 namespace frobbits::router {
@@ -16,11 +18,13 @@ std::string createProgramWorkflow(const Args& args) {
 }
 std::string linkWorkflowToWorkboard(const Args& args) { return workflow::linkWorkflowToWorkboard(args[0], args[1]); }
 std::string workflowProgramsText(const Args&) { return workflow::workflowProgramsText(); }
-std::string reassignWorkflowStage(const Args&) { return unavailable("workflow-reassign"); }
+std::string reassignWorkflowStage(const Args& args) {
+  return workflow::reassignWorkflowStage(args[0], args[1], args[2]);
+}
 std::string workflowReplan(const Args&) { return unavailable("workflow-replan"); }
 std::string reviseWorkflowThroughPallex(const Args&) { return unavailable("workflow-revise"); }
-std::string workflowState(const Args&) { return unavailable("workflow-state"); }
-std::string workflowStoreStatus(const Args&) { return unavailable("workflow-store"); }
+std::string workflowState(const Args& args) { return workflow::workflowStateRoute(args[0]); }
+std::string workflowStoreStatus(const Args&) { return workflow::workflowStoreStatusRoute(); }
 
 constexpr std::array rows = {
     Row{"workflow-advance", exactly(1), "workflow-advance expects <workflow-id>", &workflowAdvance},

@@ -93,19 +93,19 @@ corvane::Result<AccelerateWorkflow> createAcceptedWorkflow(std::string_view sour
                               "unstarted",
                               stamp,
                               stamp};
-  std::optional<std::string> firstFailure;
-  if (auto stored = store::storeNewWorkflow(workflow); stored) workflow = std::move(stored.value());
-  else firstFailure = stored.error();
+  corvane::FirstFailure failure;
+  auto stored = store::storeNewWorkflow(workflow);
+  failure.note(stored);
+  if (stored) workflow = std::move(stored.value());
 
   const std::vector<std::string> used = objectives.empty() ? std::vector<std::string>{std::string(kDefaultObjective)}
                                                            : objectives;
   const auto stages = makeStages(workflow.workflowId, 1, {}, used, verificationSuffix, stamp);
-  if (auto stored = store::storeWorkflowStages(workflow.workflowId, stages); !stored && !firstFailure)
-    firstFailure = stored.error();
+  failure.note(store::storeWorkflowStages(workflow.workflowId, stages));
   const WorkflowPlan plan{workflow.workflowId, 1, 0, "accepted", std::string(contextRef), std::string(contextHash),
                           "", stamp};
-  if (auto recorded = store::recordWorkflowPlan(plan); !recorded && !firstFailure) firstFailure = recorded.error();
-  if (firstFailure) return corvane::fail(*firstFailure);
+  failure.note(store::recordWorkflowPlan(plan));
+  if (failure.failed()) return corvane::fail(failure.message());
   return workflow;
 }
 

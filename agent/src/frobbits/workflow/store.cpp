@@ -1,6 +1,5 @@
 #include "frobbits/workflow/store.hpp"
 
-#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -20,13 +19,18 @@ corvane::Result<void> ensureWorkflowStore() {
       {"workflow-workboard-links.tsv", linkHeader},
       {"firm-academy-attempts.tsv", "firm-id\tcurriculum-id\tworkflow-id\tstatus\tevidence-ref\tstamp"},
   };
-  std::optional<std::string> first;
-  for (const auto& [name, header] : ledgers) {
-    auto ensured = store::ensureLedger(name, header);
-    if (!ensured && !first) first = ensured.error();
-  }
-  if (first) return corvane::fail(*first);
-  return corvane::success();
+  corvane::FirstFailure failure;
+  for (const auto& [name, header] : ledgers) failure.note(store::ensureLedger(name, header));
+  return failure.result();
+}
+
+corvane::Result<void> storeStageChange(const AccelerateWorkflow& workflow, const std::vector<WorkflowStage>& stages,
+                                       const std::vector<WorkflowTransition>& transitions) {
+  corvane::FirstFailure failure;
+  failure.note(store::storeWorkflow(workflow));
+  failure.note(store::storeWorkflowStages(workflow.workflowId, stages));
+  for (const auto& t : transitions) failure.note(store::recordWorkflowTransition(t));
+  return failure.result();
 }
 
 }  // namespace frobbits::workflow

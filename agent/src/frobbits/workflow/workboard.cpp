@@ -5,6 +5,7 @@
 #include "corvane/core/text.hpp"
 #include "frobbits/workboard/core.hpp"
 #include "frobbits/workboard/environment.hpp"
+#include "frobbits/workflow/store.hpp"
 #include "frobbits/workflow/store/codec.hpp"
 #include "frobbits/workflow/store/current.hpp"
 #include "frobbits/workflow/store/history.hpp"
@@ -168,14 +169,7 @@ corvane::Result<std::pair<AccelerateWorkflow, std::vector<WorkflowStage>>> syncE
   updated.workflowState = deriveWorkflowState(mirrored);
   updated.workflowUpdatedAt = stamp;
 
-  std::optional<std::string> firstFailure;
-  auto note = [&](const corvane::Result<void>& r) {
-    if (!r && !firstFailure) firstFailure = r.error();
-  };
-  note(store::storeWorkflow(updated));
-  note(store::storeWorkflowStages(workflow.workflowId, mirrored));
-  for (const auto& t : transitions) note(store::recordWorkflowTransition(t));
-  if (firstFailure) return corvane::fail(*firstFailure);
+  if (auto stored = storeStageChange(updated, mirrored, transitions); !stored) return corvane::fail(stored.error());
   return std::pair{std::move(updated), std::move(mirrored)};
 }
 

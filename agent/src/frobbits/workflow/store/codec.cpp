@@ -78,7 +78,11 @@ corvane::Result<std::string> ensureLedger(std::string_view fileName, std::string
   const std::string& path = located.value();
   if (auto made = corvane::files::ensureDirectory(corvane::paths::directoryPart(path)); !made)
     throw std::runtime_error(made.error());
-  if (corvane::files::pathExists(path)) return path;
+  if (corvane::files::pathExists(path)) {
+    // A folder, a pipe or a device in a ledger's place would block or flood the command.
+    if (!corvane::files::isFile(path)) return corvane::fail(path + ": not a regular file");
+    return path;
+  }
   // Created whole or not at all, and never over a file that another command made meanwhile.
   if (auto created = corvane::files::createFileAtomic(path, std::string(header) + "\n"); !created)
     throw std::runtime_error(created.error());
@@ -124,10 +128,11 @@ corvane::Result<void> writeLedger(std::string_view fileName, std::string_view he
   return corvane::success();
 }
 
-corvane::Result<void> appendLedger(std::string_view fileName, std::string_view header, std::string_view row) {
+corvane::Result<void> appendLedger(std::string_view fileName, std::string_view header, std::string_view row,
+                                   corvane::files::HeaderRule rule) {
   auto path = ensureLedger(fileName, header);
   if (!path) return corvane::fail(path.error());
-  if (auto appended = corvane::files::lockedAppend(path.value(), row, header); !appended)
+  if (auto appended = corvane::files::lockedAppend(path.value(), row, header, rule); !appended)
     throw std::runtime_error(appended.error());
   return corvane::success();
 }

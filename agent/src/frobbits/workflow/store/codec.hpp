@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "corvane/core/digest.hpp"
+#include "corvane/core/files.hpp"
 #include "corvane/core/result.hpp"
 #include "corvane/core/text.hpp"
 
@@ -76,7 +77,8 @@ corvane::Result<std::string> workflowStorePath(std::string_view fileName);
 
 // The ledger's full path under the evaluation root, or the root's message. Creates the
 // ledger's folder, and the file holding the header line and a line feed when it is missing;
-// an existing file is never touched.
+// an existing file is never touched. Something other than a regular file in the ledger's place
+// is refused with "<path>: not a regular file".
 corvane::Result<std::string> ensureLedger(std::string_view fileName, std::string_view header);
 
 // The ledger (ensured first, so a missing one is created with its header) as its whole text,
@@ -90,7 +92,10 @@ corvane::Result<void> writeLedger(std::string_view fileName, std::string_view he
 
 // Adds one row at the end of the ledger (ensured first), on a line of its own even when the
 // file lacked its last line end.
-corvane::Result<void> appendLedger(std::string_view fileName, std::string_view header, std::string_view row);
+// `rule` says whether an existing empty file gets the header first (the ledger is ensured, so
+// only such a file could): OnCreate leaves every existing file as it stands.
+corvane::Result<void> appendLedger(std::string_view fileName, std::string_view header, std::string_view row,
+                                   corvane::files::HeaderRule rule = corvane::files::HeaderRule::MissingOrEmpty);
 
 // Read, decide and append of one append-only ledger under a single lock (the ledger ensured
 // first): `decide` sees the ledger's whole text as stored (the header line included) and the

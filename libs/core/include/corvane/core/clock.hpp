@@ -22,6 +22,8 @@ void setFixedTime(std::optional<std::int64_t> secondsSinceEpoch);
 // seconds (setFixedTime, CORVANE_FIXED_TIME) reads as that second exactly.
 inline constexpr std::int64_t kTicksPerSecond = 10'000'000;
 std::int64_t nowTicks();
+// The whole second a tick falls in (rounded down, also before the epoch).
+std::int64_t secondsOfTicks(std::int64_t ticks);
 // Fixes the clock to a tick, so tests can stand between two seconds (nowSeconds reads the
 // second the tick falls in).
 void setFixedTicks(std::optional<std::int64_t> ticksSinceEpoch);

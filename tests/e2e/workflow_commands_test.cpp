@@ -1,5 +1,5 @@
-// The catalogue programme and the workflow-workboard link words, end to end through both
-// programs on a fresh world.
+// The workflow words, end to end through both programs on a fresh world: the catalogue
+// programme, the workboard link, the inspection commands and reassignment.
 #include <gtest/gtest.h>
 
 #include "harness.hpp"
@@ -43,6 +43,31 @@ TEST(WorkflowProgramCommands, ListCreateAndLink) {
             std::string::npos);
   EXPECT_EQ(world.run("corvane-agent", {"workflow-link-workboard", "nope", "gan-plan-001"}).out,
             "workflow-link-workboard: workflow not found: nope\n");
+
+  EXPECT_EQ(world.run("corvane-agent", {"workflow-store", "more"}).out,
+            "workflow-store: ok\nworkflows: 1\nstages: 7\nplans: 1\ntransitions: 0\nworkboard-links: 1\n\n");
+  EXPECT_EQ(world.run("frobbits", {"firm-workflows", "accelerate-lab"}).out,
+            "firm-workflows: accelerate-lab\n  " + id +
+                " source=workboard-program:gan-program-001 state=pending manager=quartz | accelerator-cursor: n/a\n\n");
+  const auto state = world.run("corvane-agent", {"workflow-state", id});
+  EXPECT_TRUE(state.out.starts_with("workflow: " + id + "\nsource: workboard-program:gan-program-001\n")) << state.out;
+  EXPECT_TRUE(state.out.ends_with("\n\nplan-versions: 1\ntransitions: 0\naccelerator-cursor: n/a\n"
+                                  "accelerator-state: n/a (non-bounty workflow)\n\n"))
+      << state.out;
+  EXPECT_EQ(world.run("corvane-agent", {"workflow-reassign", id, id + "-v1-stage-2", "quartz"}).out,
+            "workflow-reassign: stage is not reassignable\n");
+}
+
+TEST(WorkflowInspectionCommands, FreshRootAndNoConfiguration) {
+  World world;
+  EXPECT_EQ(world.run("corvane-agent", {"workflow-store"}).out,
+            "workflow-store: failed\nerror: frobbit.config not found near executable or working directory\n");
+  world.writeConfig({{"runtime", "resolver"}});
+  EXPECT_EQ(world.run("corvane-agent", {"workflow-store"}).out,
+            "workflow-store: ok\nworkflows: 0\nstages: 0\nplans: 0\ntransitions: 0\nworkboard-links: 0\n\n");
+  EXPECT_EQ(world.run("frobbits", {"workflow-state", "missing-workflow-id"}).out,
+            "workflow-state: workflow not found: missing-workflow-id\n");
+  EXPECT_EQ(world.run("frobbits", {"firm-workflows", "x"}).out, "firm-workflows: x\n  none\n\n");
 }
 
 }  // namespace
