@@ -27,6 +27,7 @@ const std::set<std::string> kBound = {
     "museum",
     "notebook",
     "quarn",
+    "ring-study-results",
     "stack",
     "turn",
 };
