@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 
 #include "corvane/core/text.hpp"
 #include "frobbits/drills/data.hpp"
@@ -162,6 +163,31 @@ TEST_F(DrillFixRun, OperatorChoice) {
     const auto records = ledger("evaluations.log");
     const auto last = records.rfind("--- FROBBITS_DRILL_RECORD ---");
     EXPECT_NE(records.find("operator: " + c.runsAs + "\n", last), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(DrillFixRun, OnlyTheFirstRowOfTheJobDecides) {
+  for (const auto& [first, second, runsAs] :
+       {std::tuple<std::string, std::string, std::string>{"unassigned", "wrench", "wemble"}, {"wrench", "", "wrench"}}) {
+    {
+      InWorld in(world_);
+      ASSERT_TRUE(frobbits::workboard::ensureWorkboardReady().ok());
+      auto rows = frobbits::workboard::readWorkboardRows().value();
+      std::erase_if(rows, [](const frobbits::WorkboardRow& r) { return r.rowJobId == "drill-compile-stage-003"; });
+      frobbits::WorkboardRow row;
+      row.rowJobId = "drill-compile-stage-003";
+      row.rowStatus = "assigned";
+      row.rowOperator = first;
+      rows.push_back(row);
+      row.rowOperator = second;
+      rows.push_back(row);
+      ASSERT_TRUE(frobbits::workboard::writeWorkboardRows(rows).ok());
+    }
+    (void)fixRun("drill-hs-301");
+    const auto records = ledger("evaluations.log");
+    const auto last = records.rfind("--- FROBBITS_DRILL_RECORD ---");
+    EXPECT_NE(records.find("workboard-job: drill-compile-stage-003\noperator: " + runsAs + "\n", last), std::string::npos)
+        << first << " / " << second;
   }
 }
 
