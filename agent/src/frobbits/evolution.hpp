@@ -3,11 +3,15 @@
 // open, close and show it. A batch of jobs reserves calls before it is dispatched and settles the
 // calls the batch tool reports as used.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "corvane/core/result.hpp"
 #include "frobbits/evolution/session.hpp"
+#include "frobbits/types.hpp"
+#include "frobbits/workboard/dispatch.hpp"
 
 namespace frobbits::evolution {
 
@@ -27,5 +31,26 @@ std::string renderSession(std::string_view header, const EvolutionSession& sessi
 
 std::string evolutionStartRoute(std::string_view allocation);
 std::string evolutionCloseRoute();
+
+// The workboard services one batch goes through; the defaults are the real ones, so tests can
+// run the selection and the accounting on fixed boards and reports.
+struct EvolutionBoard {
+  std::function<corvane::Result<std::string>()> ensureReady;
+  std::function<std::vector<WorldJob>()> mergedJobs;
+  std::function<std::vector<WorldJob>()> assignedJobs;
+  std::function<std::string(const std::string& jobId)> autoAssign;
+  std::function<workboard::DispatchOutcome(const std::vector<WorldJob>&)> dispatch;
+};
+EvolutionBoard realEvolutionBoard();
+
+// `evolution-step` and `evolution-run` (their texts name evolution-step): checks the count and
+// the stored session, then runs one batch.
+std::string evolutionStepRoute(std::string_view maximumJobs, const EvolutionBoard& board = realEvolutionBoard());
+// Tops up the assigned production jobs by auto-assigning open ones, selects what the count and
+// the remaining calls allow, reserves, dispatches and settles the calls the batch tool reported.
+std::string runEvolutionBatch(std::int64_t maximumJobs, const EvolutionSession& session,
+                              const EvolutionBoard& board = realEvolutionBoard());
+// `evolution-status`: the session lines (or "none") and the waiting production jobs.
+std::string evolutionStatusRoute(const EvolutionBoard& board = realEvolutionBoard());
 
 }  // namespace frobbits::evolution

@@ -21,9 +21,9 @@ std::string economyPricesText(const Args&) { return frobbits::economyPricesText(
 std::string environmentText(const Args&) { return unavailable("environment"); }
 std::string evolutionClose(const Args&) { return evolution::evolutionCloseRoute(); }
 // evolution-run and evolution-step share one service; its texts name evolution-step.
-std::string evolutionStep(const Args&) { return unavailable("evolution-step"); }
+std::string evolutionStep(const Args& args) { return evolution::evolutionStepRoute(args[0]); }
 std::string evolutionStart(const Args& args) { return evolution::evolutionStartRoute(args[0]); }
-std::string evolutionStatus(const Args&) { return unavailable("evolution-status"); }
+std::string evolutionStatus(const Args&) { return evolution::evolutionStatusRoute(); }
 std::string firmAcademyCurriculumText(const Args&) { return unavailable("firm-academy-curriculum"); }
 std::string firmAcademyLedger(const Args&) { return unavailable("firm-academy-ledger"); }
 std::string firmAcademyRun(const Args&) { return unavailable("firm-academy-run"); }
