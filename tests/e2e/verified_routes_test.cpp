@@ -23,6 +23,7 @@ const std::set<std::string> kBound = {
     "economy-prices",
     "effects-ring-check",
     "environment-setup",
+    "evolution-status",
     "match",
     "museum",
     "notebook",
