@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "frobbits/academy/experience.hpp"
+#include "frobbits/academy/teaching/qualification.hpp"
 #include "frobbits/router/rows.hpp"
 
 namespace frobbits::router {
@@ -20,8 +21,10 @@ std::string academyExperience(const Args& a) {
 }
 std::string academyLedger(const Args&) { return unavailable("academy-ledger"); }
 std::string academyRingStudy(const Args&) { return unavailable("academy-ring-study"); }
-std::string academyTeacherQualify(const Args&) { return unavailable("academy-teacher-qualify"); }
-std::string academyTeachers(const Args&) { return unavailable("academy-teachers"); }
+std::string academyTeacherQualify(const Args& a) { return academy::teaching::academyTeacherQualifyRoute(a[0], a[1]); }
+std::string academyTeachers(const Args& a) {
+  return academy::teaching::academyTeachersRoute(a.empty() ? std::nullopt : std::optional<std::string>(a[0]));
+}
 std::string academyTeachingApply(const Args&) { return unavailable("academy-teaching-apply"); }
 std::string academyTeachingAssess(const Args&) { return unavailable("academy-teaching-assess"); }
 std::string academyTeachingDirect(const Args&) { return unavailable("academy-teaching-direct"); }
