@@ -27,6 +27,7 @@ const std::set<std::string> kBound = {
     "museum",
     "notebook",
     "quarn",
+    "scrapheap",
     "stack",
     "turn",
 };
