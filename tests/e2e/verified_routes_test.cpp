@@ -29,7 +29,10 @@ const std::set<std::string> kBound = {
     "museum",
     "notebook",
     "quarn",
+const std::set<std::string> kBound = {
     "ring-study-results",
+    "scrapheap",
+};
     "stack",
     "turn",
 };
