@@ -29,10 +29,8 @@ const std::set<std::string> kBound = {
     "museum",
     "notebook",
     "quarn",
-const std::set<std::string> kBound = {
     "ring-study-results",
     "scrapheap",
-};
     "stack",
     "turn",
 };
