@@ -4,8 +4,12 @@
 
 #include "frobbits/academy/experience.hpp"
 #include "frobbits/router/rows.hpp"
+#include "frobbits/router/services.hpp"
 
 namespace frobbits::router {
+
+std::string academyTrial(const Args&) { return unavailable("academy-trial"); }
+
 namespace {
 
 std::string academyText(const Args&) { return unavailable("academy"); }
@@ -31,8 +35,6 @@ std::string academyTeachingStart(const Args&) { return unavailable("academy-teac
 std::string academyTeachingStartDirect(const Args&) { return unavailable("academy-teaching-start-direct"); }
 std::string academyTeachingSteer(const Args&) { return unavailable("academy-teaching-steer"); }
 std::string academyTeachingStep(const Args&) { return unavailable("academy-teaching-step"); }
-std::string academyTrial(const Args&) { return unavailable("academy-trial"); }
-
 constexpr std::array rows = {
     Row{"academy", ignored(), "", &academyText},
     Row{"academy-closed-loop-curriculum", ignored(), "", &closedLoopCurriculumText},
