@@ -24,6 +24,7 @@ const std::set<std::string> kBound = {
     "effects-ring-check",
     "environment-setup",
     "evolution-status",
+    "institution-status",
     "match",
     "notebook",
     "quarn",
