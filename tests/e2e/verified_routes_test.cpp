@@ -16,6 +16,7 @@ namespace {
 const std::set<std::string> kBound = {
     "--help",
     "academy-experience",
+    "academy-teachers",
     "auto-assign",
     "coding-challenges",
     "cog-quarn-echo-pipeline",
@@ -26,8 +27,10 @@ const std::set<std::string> kBound = {
     "evolution-status",
     "institution-status",
     "match",
+    "museum",
     "notebook",
     "quarn",
+    "ring-study-results",
     "stack",
     "turn",
 };

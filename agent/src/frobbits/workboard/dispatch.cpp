@@ -38,13 +38,15 @@ void markRow(const std::string& jobId, const std::function<void(WorkboardRow&)>&
 // naming the row's operator.
 void markAndRecord(const std::string& jobId, const std::string& status, const std::string& stamp,
                    const std::string& note) {
-  const std::string operatorName = workboardRowOperator(jobId);
+  // The operator is the first row's, as the mark finds it: no read of its own.
+  std::optional<std::string> operatorName;
   markRow(jobId, [&](WorkboardRow& row) {
+    if (!operatorName) operatorName = row.rowOperator;
     row.rowStatus = status;
     row.rowUpdated = stamp;
     row.rowNotes = note;
   });
-  (void)appendWorkboardEvent(stamp, jobId, status, operatorName, "", note);
+  (void)appendWorkboardEvent(stamp, jobId, status, operatorName.value_or(""), "", note);
 }
 
 // Quarn or its resolver being there but not startable fails the batch like any other reason,
@@ -124,7 +126,10 @@ DispatchOutcome dispatchAssignedJobsWithWork(const std::vector<WorldJob>& jobs) 
     return std::string();
   };
   for (std::size_t i = 0; i < collected.size(); ++i) {
-    const auto& [jobId, quarnJobId, text] = collected[i];
+    // Named references, not structured bindings: the lambda below captures them, which older
+    // compilers (clang before 16) refuse for bindings.
+    const std::string& jobId = std::get<0>(collected[i]);
+    const std::string& quarnJobId = std::get<1>(collected[i]);
     markRow(jobId, [&](WorkboardRow& row) {
       row.rowStatus = outcomes[i].status;
       row.rowUpdated = recordId;
