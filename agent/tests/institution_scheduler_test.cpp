@@ -74,6 +74,29 @@ TEST(InstitutionScheduler, FourStepsTurnOnceThroughTheLanes) {
   EXPECT_EQ(**readInstitutionState(), (InstitutionState{"active", 4, 4, "scrapheap", "2025-03-07T14:15:00Z"}));
 }
 
+TEST(InstitutionScheduler, AFailedAdvanceKeepsTheCursorSoTheLaneRunsAgain) {
+  testing::EvaluationWorld world(kAt);
+  ASSERT_TRUE(startInstitution());
+  ASSERT_TRUE(advanceInstitution("development"));  // the academy lane is next
+  const std::string header = "status\tcursor\tcycles\tlast-action\tupdated\n";
+  FakeLanes lanes;
+  auto services = lanes.services();
+  bool breakState = true;
+  services.academyStep = [&] {
+    lanes.ran.push_back("academy");
+    // The state row goes while the lane works, so the advance finds nothing to move.
+    if (breakState) world.write(".frobbits-evaluation/institution-state.tsv", header);
+    breakState = false;
+    return std::string("academy-auto: idle; no currently eligible progression trial");
+  };
+  EXPECT_EQ(institutionStepRoute(services),
+            "institution-step: ok\nlane: academy\nacademy-auto: idle; no currently eligible progression trial\n"
+            "state: failed\nerror: institution has not been started\n");
+  world.write(".frobbits-evaluation/institution-state.tsv", header + "active\t1\t1\tdevelopment\tu\n");
+  EXPECT_NE(institutionStepRoute(services).find("lane: academy\n"), std::string::npos);
+  EXPECT_EQ(lanes.ran, (std::vector<std::string>{"academy", "academy"}));
+}
+
 TEST(InstitutionScheduler, StoredCursorPicksTheLane) {
   const std::pair<const char*, const char*> cases[] = {{"5", "lane: academy\n"}, {"-1", "lane: scrapheap\n"}};
   for (const auto& [cursor, lane] : cases) {

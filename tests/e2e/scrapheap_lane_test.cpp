@@ -89,6 +89,20 @@ TEST_F(ScrapheapSalvage, LandsEvidenceActivityExperienceAndNote) {
   EXPECT_EQ(world_.callsOf("pallex").size(), 1u);
 }
 
+TEST_F(ScrapheapSalvage, AJobIdWithASlashLandsNoEvidenceOutsideTheFolder) {
+  ASSERT_TRUE(wb::changeWorkboardRows([](std::vector<frobbits::WorkboardRow>& rows) -> corvane::Result<bool> {
+    for (auto& r : rows)
+      if (r.rowJobId == "gan-compile-001") r.rowStatus = "open";
+    rows.push_back({"../escape", "blocked", "u", "", "returns/x.txt", "", "", ""});
+    return true;
+  }));
+  world_.queueReply("pallex", liveReply("abc"));
+  const auto report = inst::scrapheapAutoStep();
+  EXPECT_TRUE(report.starts_with("scrapheap-auto: evidence-not-landed\nlanded: no\n")) << report;
+  EXPECT_FALSE(world_.pathExists(".frobbits-evaluation/scrapheap-workboard-..")) << report;
+  EXPECT_EQ(ledger("scrapheap-activities.tsv"), "<none>");
+}
+
 TEST_F(ScrapheapSalvage, FailuresWriteNothing) {
   struct Case {
     std::string reply;
