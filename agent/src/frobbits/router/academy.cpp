@@ -6,8 +6,12 @@
 #include "frobbits/academy/ring_study.hpp"
 #include "frobbits/academy/teaching/qualification.hpp"
 #include "frobbits/router/rows.hpp"
+#include "frobbits/router/services.hpp"
 
 namespace frobbits::router {
+
+std::string academyTrial(const Args&) { return unavailable("academy-trial"); }
+
 namespace {
 
 std::string academyText(const Args&) { return unavailable("academy"); }
@@ -37,8 +41,6 @@ std::string academyTeachingStart(const Args&) { return unavailable("academy-teac
 std::string academyTeachingStartDirect(const Args&) { return unavailable("academy-teaching-start-direct"); }
 std::string academyTeachingSteer(const Args&) { return unavailable("academy-teaching-steer"); }
 std::string academyTeachingStep(const Args&) { return unavailable("academy-teaching-step"); }
-std::string academyTrial(const Args&) { return unavailable("academy-trial"); }
-
 constexpr std::array rows = {
     Row{"academy", ignored(), "", &academyText},
     Row{"academy-closed-loop-curriculum", ignored(), "", &closedLoopCurriculumText},
