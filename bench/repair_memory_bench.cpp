@@ -1,9 +1,9 @@
 // Recording a repair into a repair memory that already holds many rows: one pass over the ledger.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 
+#include "bench_world.hpp"
 #include "corvane/core/files.hpp"
 #include "frobbits/memory/writeback.hpp"
 
@@ -14,12 +14,8 @@ using namespace corvane;
 
 void BM_RecordIntoLargeRepairMemory(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
-  const fs::path previous = fs::current_path();
-  std::string tmpl = (files::tempDirectory() / "corvane-bench-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) state.SkipWithError("no temporary folder");
-  const fs::path root = tmpl;
-  fs::current_path(root);
-  (void)files::writeFileAtomic(root / "frobbit.config", "runtime=r\n");
+  bench::BenchWorld world;
+  const fs::path root = world.root();
   fs::create_directories(root / ".frobbits-evaluation/memory");
   std::string ledger = frobbits::memory::repairHeader;
   for (int i = 0; i < rows; ++i)
@@ -37,8 +33,6 @@ void BM_RecordIntoLargeRepairMemory(benchmark::State& state) {
     ++n;
     benchmark::DoNotOptimize(r.ok());
   }
-  fs::current_path(previous);
-  fs::remove_all(root);
 }
 BENCHMARK(BM_RecordIntoLargeRepairMemory)->Arg(10000)->Unit(benchmark::kMillisecond);
 

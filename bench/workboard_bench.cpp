@@ -1,9 +1,9 @@
 // Workboard readiness on a complete root with a large board: every command pays for it first.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 
+#include "bench_world.hpp"
 #include "corvane/core/files.hpp"
 #include "frobbits/workboard/environment.hpp"
 #include "frobbits/workboard/turn.hpp"
@@ -13,28 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace corvane;
 
-// A temporary world with "frobbit.config", entered as the working directory.
-class BenchWorld {
- public:
-  BenchWorld() : previous_(fs::current_path()) {
-    std::string tmpl = (files::tempDirectory() / "corvane-bench-XXXXXX").string();
-    if (::mkdtemp(tmpl.data())) root_ = tmpl;
-    fs::current_path(root_);
-    (void)files::writeFileAtomic(root_ / "frobbit.config", "runtime=r\n");
-  }
-  ~BenchWorld() {
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
-  void write(const std::string& relative, const std::string& text) const {
-    fs::create_directories((root_ / relative).parent_path());
-    (void)files::writeFileAtomic(root_ / relative, text);
-  }
-
- private:
-  fs::path previous_;
-  fs::path root_;
-};
+using corvane::bench::BenchWorld;
 
 void BM_ReadinessOnCompleteRoot(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));

@@ -59,6 +59,10 @@ TEST(AcceleratorJsonPrint, EdgeCases) {
   EXPECT_EQ(spaces(0), "");
   EXPECT_EQ(spaces(-1), "");
   EXPECT_EQ(renderString(std::string("\0", 1)), std::string("\"\0\"", 3));
+  // Bytes that are no UTF-8 print as the character the reader makes of them; a surrogate's
+  // three-byte form and a real U+FFFD stay as they are.
+  EXPECT_EQ(renderString("a\xFF\xC3\n\xE2\x82"), "\"a\xEF\xBF\xBD\xEF\xBF\xBD\\n\xEF\xBF\xBD\"");
+  EXPECT_EQ(renderString("\xED\xA0\xBD\xEF\xBF\xBD\xC3\xA9"), "\"\xED\xA0\xBD\xEF\xBF\xBD\xC3\xA9\"");
 }
 
 }  // namespace

@@ -222,7 +222,7 @@ const char* const kBuild = "src/Greeting.hs:7:14: error:\n    Variable not in sc
 TEST(FixPromptAssembly, FirstAttemptMatchesTheGoldenFile) {
   const std::string source = corvane::testing::readFixture("broken-project/src/Greeting.hs");
   const std::string prompt = buildPrompt(promptConfig(), {}, "src/Greeting.hs", kBuild, source);
-  const auto golden = corvane::files::readFile(std::filesystem::path(CORVANE_AGENT_TESTS_DIR) / "golden" /
+  const auto golden = corvane::files::readFile(std::filesystem::path(CORVANE_SOURCE_DIR) / "agent" / "tests" / "golden" /
                                                "fix-prompt-attempt-1.txt");
   ASSERT_TRUE(golden.ok());
   EXPECT_EQ(prompt, *golden);

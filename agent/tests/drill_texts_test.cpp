@@ -99,3 +99,46 @@ TEST(DrillTexts, Listing) {
 
 }  // namespace
 }  // namespace frobbits::drills
+
+namespace frobbits::drills {
+namespace {
+
+TEST(DrillGrading, FormatAndSignals) {
+  const CompileDrill drill{"d", 1, "t", "e", "c\n", {"import Data.List", "sort", ""}, {"hiding (", "error \""}};
+  const frobbit::PallexSubmitResult parsed{"x", {"provider-calls: 1", "quarn-route: r", "gear: g"}};
+  const struct {
+    const char* name;
+    std::string reply;
+    bool actionOk;
+    std::int64_t hits, antiHits;
+    const char* status;
+  } cases[] = {
+      {"ACTION: alone", "ACTION: replace", false, 1, 0, "failed"},
+      {"lower-case markers", "action: x\nlocation: y", false, 1, 0, "failed"},
+      {"both markers anywhere", "LOCATION: a ACTION: b", true, 1, 0, "returned"},
+      {"JSON without the quoted diff key", R"({"format":"QX_HS_UNIFIED_DIFF_V1","action":"P","location":"l"})", false,
+       1, 0, "failed"},
+      {"JSON form", R"({"format":"QX_HS_UNIFIED_DIFF_V1","action":"P","location":"l","diff":""})", true, 1, 0,
+       "returned"},
+      {"a signal found three times counts once", "sort sort sort", false, 2, 0, "failed"},
+      {"letter case matters", "Import Data.List", false, 1, 0, "failed"},
+      {"action format with an anti-signal is returned", "ACTION: a\nLOCATION: b\nimport Data.List hiding (x)", true, 2,
+       1, "returned"},
+      {"the quote of an anti-signal is part of it", "error \"boom\" and error x", false, 1, 1, "failed"},
+      {"empty reply still counts the empty signal", "", false, 1, 0, "failed"},
+  };
+  for (const auto& c : cases) {
+    const auto turn = gradeDrill(drill, c.reply, parsed);
+    EXPECT_EQ(turn.drillTurnActionOk, c.actionOk) << c.name;
+    EXPECT_EQ(turn.drillTurnSignalsHit, c.hits) << c.name;
+    EXPECT_EQ(turn.drillTurnAntiHits, c.antiHits) << c.name;
+    EXPECT_EQ(drillTerminalStatus(turn), c.status) << c.name;
+    EXPECT_EQ(turn.drillTurnReply, c.reply) << c.name;
+    EXPECT_TRUE(turn.drillTurnOnlineOk) << c.name;
+    EXPECT_EQ(turn.drillTurnGearbox, parsed.submitGearbox) << c.name;
+  }
+  EXPECT_FALSE(gradeDrill(drill, "ACTION: a LOCATION: b", {"x", {}}).drillTurnOnlineOk);
+}
+
+}  // namespace
+}  // namespace frobbits::drills

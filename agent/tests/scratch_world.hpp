@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "corvane/core/clock.hpp"
 #include "corvane/core/files.hpp"
 
 namespace frobbits::testing {
@@ -45,6 +46,32 @@ class ScratchWorld {
  private:
   std::filesystem::path previous_;
   std::filesystem::path root_;
+};
+
+// The one clock fixed at a stamp for the guard's lifetime.
+class FixedClock {
+ public:
+  explicit FixedClock(std::string_view stamp) { corvane::clock::setFixedTime(corvane::clock::parseStamp(stamp)); }
+  ~FixedClock() { corvane::clock::setFixedTime(std::nullopt); }
+  FixedClock(const FixedClock&) = delete;
+  FixedClock& operator=(const FixedClock&) = delete;
+};
+
+// A scratch world with an empty "frobbit.config", so the evaluation root is found, and the
+// clock held at a fixed time until the world goes.
+class EvaluationWorld : public ScratchWorld {
+ public:
+  explicit EvaluationWorld(const char* stamp = "2026-12-27T08:00:00Z") {
+    write("frobbit.config", "");
+    at(stamp);
+  }
+  ~EvaluationWorld() { corvane::clock::setFixedTime(std::nullopt); }
+  static void at(const char* stamp) { corvane::clock::setFixedTime(corvane::clock::parseStamp(stamp)); }
+  std::filesystem::path evaluationRoot() const { return root() / ".frobbits-evaluation"; }
+  // The whole file below the evaluation root, or "<none>".
+  std::string evaluationFile(std::string_view name) const {
+    return corvane::files::readFile(evaluationRoot() / name).valueOr("<none>");
+  }
 };
 
 }  // namespace frobbits::testing

@@ -1,5 +1,5 @@
 #pragma once
-// The shared fixtures of tests/fixtures, found from this file's own place in the source tree.
+// The shared fixtures of tests/fixtures, found from the source tree's root.
 #include <filesystem>
 #include <string>
 
@@ -8,9 +8,7 @@
 namespace corvane::testing {
 
 inline std::filesystem::path fixturePath(const std::string& relative) {
-  // From the source tree as the build names it, not __FILE__: a compiler cache may rewrite
-  // that to a path relative to the build folder.
-  return std::filesystem::path(CORVANE_AGENT_TESTS_DIR).parent_path().parent_path() / "tests" / "fixtures" / relative;
+  return std::filesystem::path(CORVANE_SOURCE_DIR) / "tests" / "fixtures" / relative;
 }
 
 inline std::string readFixture(const std::string& relative) {

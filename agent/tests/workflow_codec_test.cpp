@@ -1,6 +1,7 @@
 #include "frobbits/workflow/store/codec.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,8 +9,10 @@
 #include <set>
 
 #include "corvane/core/files.hpp"
-#include "frobbits/workflow/store.hpp"
+#include "frobbits/workflow/store/current.hpp"
+#include "frobbits/workflow/store/history.hpp"
 #include "forked_together.hpp"
+#include "evaluation_root_test_base.hpp"
 #include "scratch_world.hpp"
 
 namespace frobbits::workflow::store {
@@ -95,12 +98,7 @@ TEST(LedgerCodec, ActiveRows) {
   EXPECT_TRUE(activeRow(" "));
 }
 
-class LedgerFiles : public ::testing::Test {
- protected:
-  void SetUp() override { world.write("frobbit.config", "runtime=r\n"); }
-  fs::path root() const { return world.root() / ".frobbits-evaluation"; }
-  ScratchWorld world;
-};
+class LedgerFiles : public frobbits::testing::EvaluationRootTest {};
 
 TEST_F(LedgerFiles, ReadCreatesWithHeader) {
   EXPECT_EQ(workflowStorePath("sub/x.tsv").value(), "./.frobbits-evaluation/sub/x.tsv");
@@ -162,6 +160,22 @@ TEST_F(LedgerFiles, UpdateSeesTextAndWritesRows) {
     return false;
   }));
   EXPECT_EQ(fileText(root() / "fresh.tsv"), "h\n");
+}
+
+TEST_F(LedgerFiles, SomethingElseInTheLedgersPlaceIsRefused) {
+  fs::create_directories(root() / "dir.tsv");
+  ASSERT_EQ(::mkfifo((root() / "pipe.tsv").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", root() / "zero.tsv");
+  const auto keep = [](std::string_view, Fields&) -> corvane::Result<bool> { return true; };
+  for (const std::string name : {"dir.tsv", "pipe.tsv", "zero.tsv"}) {
+    const std::string refusal = "./.frobbits-evaluation/" + name + ": not a regular file";
+    EXPECT_EQ(readLedger(name, "h").error(), refusal);
+    EXPECT_EQ(writeLedger(name, "h", {"r"}).error(), refusal);
+    EXPECT_EQ(appendLedger(name, "h", "r").error(), refusal);
+    EXPECT_EQ(updateLedger(name, "h", keep).error(), refusal);
+  }
+  EXPECT_TRUE(fs::is_directory(root() / "dir.tsv"));
+  EXPECT_TRUE(fs::is_fifo(root() / "pipe.tsv"));
 }
 
 TEST(LedgerFilesNoConfig, EveryOperationReportsAndCreatesNothing) {

@@ -6,6 +6,10 @@
 //                                output, verbatim, and optionally "<name>.err" and "<name>.code"
 //                                beside it; a "<name>.stdin" file beside it asks the stand-in to
 //                                copy its standard input to its standard output first
+//   <world>/<program>/rules/<rule>/   a reply rule: its "when" file holds three lines, a verb,
+//                                a profile and a text the payload must hold; its replies are
+//                                the other files (optional "<name>.code" beside each), used in
+//                                name order, the last one again once all are used
 //   <world>/programs.map         "name=path" lines (the resolver's map)
 // Every argument vector a stand-in receives is appended, as one tab-separated line, to the
 // file named by $CORVANE_STANDIN_LOG (when set).
@@ -28,8 +32,16 @@ std::filesystem::path worldDirectory();
 // inside an argument are written as \\, \t, \n and \r so that one call stays one line and reads
 // back unchanged.
 void recordCall(const std::string& program, const std::vector<std::string>& args);
+// When $CORVANE_STANDIN_PROCESS_LOG names a file, appends "<program>\tcwd=<folder>\tfds=<fd>=<what
+// it refers to>,..." to it: the run's working folder and its open descriptors (a socket reads
+// "socket:[<inode>]"), so tests can see what a parent let its children inherit.
+void recordProcess(const std::string& program);
 // Takes the next scripted reply for `program`, or nothing when the queue is empty.
 std::optional<Reply> nextReply(const std::string& program);
+// The reply of the first rule, in rule-name order, whose verb and profile equal the given ones
+// and whose text occurs in the payload; nothing when no rule matches.
+std::optional<Reply> ruleReply(const std::string& program, const std::string& verb, const std::string& profile,
+                               const std::string& payload);
 // Reads a "name=path" map ("#" comments and blank lines skipped).
 std::vector<std::pair<std::string, std::string>> readNameMap(const std::filesystem::path& file);
 // Prints the reply and returns its exit code.

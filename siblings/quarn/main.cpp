@@ -6,6 +6,8 @@
 //   failing-collect   job ids whose collect exits 1 with a line on standard error
 //   work-limit        how many jobs one "work --auto" run works at most (may be 0)
 //   output/<id>       the "output" a collect of that job reports
+//   hold-submit       lines of text; a payload holding one is registered as a job, and its
+//                     submit then answers only once a file "release" appears beside this one
 // Verbs:
 //   submit-job <items...>          "submitted q-<n>" (n from 1); the last item is the payload
 //   status <id>                    "queued", "running" or "done"; an unknown id: "lost"
@@ -18,7 +20,9 @@
 //                                  "learned-work-limit: <n>"
 //   cog-echo-pipeline              the self-check of the echo pipeline: "cog-echo-pipeline: ok"
 //                                  and a "QUARN_RESULT_V2" block
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -82,6 +86,12 @@ int submit(const std::vector<std::string>& args) {
   writePlain(jobsDir() / (id + ".payload"), payload);
   setStatus(id, "queued");
   std::ofstream(jobsDir() / "order", std::ios::binary | std::ios::app) << id << '\n';
+  for (const auto& hold : listFile("hold-submit")) {
+    if (hold.empty() || payload.find(hold) == std::string::npos) continue;
+    // Polls for the test's go-ahead; a minute without it is a broken test, not a slow one.
+    for (int i = 0; i < 6000 && !files::pathExists(scriptDir() / "release"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   std::cout << "submitted " << id << '\n';
   return 0;
 }
@@ -134,6 +144,7 @@ int collect(const std::string& id) {
 int main(int argc, char** argv) {
   return corvane::runProgram("quarn", argc, argv, [](const std::vector<std::string>& args) -> int {
     standin::recordCall("quarn", args);
+    standin::recordProcess("quarn");
     if (auto queued = standin::nextReply("quarn")) return standin::emit(*queued);
     const std::string verb = args.empty() ? "" : args[0];
     if (verb == "submit-job") return submit(args);

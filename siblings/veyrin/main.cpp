@@ -3,6 +3,10 @@
 // one verb:
 //   vaziroz [--install-only]                   builds the repository
 //   read-hs <path>                              prints a repository file
+//   read-project <path>                         prints a heading, then every line as "%5d|%s"
+//   grep-project <hint> [<root>...]             every line of every repository file holding the
+//   grep-hs <hint> [<root>...]                  hint (".hs" files only for grep-hs), as a fixed
+//                                               string: a heading, then "path:line:text"
 //   hs-json-diff-submit <file> <message>        lands a JSON diff proposal with GNU patch
 //   hs-json-diff-apply <file>                   the same, without a message
 //   hs-reconcile-submit <path> <file> <message> [<note>]   replaces a repository file
@@ -17,11 +21,13 @@
 //   <verb>/replies/    a queue of scripted answers for one verb (standard output, standard
 //                      error, exit status), taken instead of doing the work
 //   assist-submit.log  the content of every fork patch file handed to assist-submit
+//   numbered-reads     while it exists, read-hs numbers its lines as read-project does
 //   echo-stdin         while it exists, every run first reads its standard input to the end and
 //                      prints "stdin: <n> bytes"
 //   proposal-files.log one line per run: the verb, then every proposal file named by an
 //                      earlier run that still exists
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -241,6 +247,8 @@ int vaziroz(const Invocation& inv) {
   return fixtureBuild(inv.repo);
 }
 
+std::string numbered(const std::string& path, const std::string& text);
+
 int readHs(const Invocation& inv) {
   if (inv.verb.size() != 2) return refuse("read-hs", "expects <path>");
   std::string path = inv.verb[1];
@@ -254,7 +262,66 @@ int readHs(const Invocation& inv) {
   if (!isPlainFile(file)) return refuse("read-hs", "no such file: " + inv.verb[1]);
   auto text = files::readFile(file);
   if (!text) return refuse("read-hs", text.error());
+  if (files::pathExists(stateDirectory() / "numbered-reads")) return answer(numbered(path, *text), "", 0);
   return answer(*text, "", 0);
+}
+
+// "read-project" and the numbered "read-hs": "<verb> <path>:" then every line numbered.
+std::string numbered(const std::string& path, const std::string& text) {
+  std::string out = "file: " + path + "\n";
+  std::size_t number = 0, start = 0;
+  while (start < text.size()) {
+    const auto end = text.find('\n', start);
+    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "%5zu|", ++number);
+    out += prefix + line + "\n";
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+int readProject(const Invocation& inv) {
+  if (inv.verb.size() != 2) return refuse("read-project", "expects <path>");
+  const std::string& path = inv.verb[1];
+  if (!isRepositoryRelative(path)) return refuse("read-project", "path outside the repository: " + path);
+  const fs::path file = fs::path(inv.repo) / path;
+  if (!isPlainFile(file)) return refuse("read-project", "no such file: " + path);
+  auto text = files::readFile(file);
+  if (!text) return refuse("read-project", text.error());
+  return answer(numbered(path, *text), "", 0);
+}
+
+// The hint is a fixed string and is never read as an option or a pattern; further operands
+// name search roots, of which only the repository itself is searched here.
+int grep(const Invocation& inv) {
+  const std::string& verb = inv.verb[0];
+  if (inv.verb.size() < 2) return refuse(verb, "expects <hint> [<root>...]");
+  const std::string& hint = inv.verb[1];
+  const fs::path repo(inv.repo);
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(repo, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const fs::path relative = it->path().lexically_relative(repo);
+    if (relative.begin()->string().starts_with('.')) continue;
+    if (verb == "grep-hs" && relative.extension() != ".hs") continue;
+    found.push_back(relative);
+  }
+  std::sort(found.begin(), found.end());
+  std::string hits;
+  std::size_t count = 0;
+  for (const auto& relative : found) {
+    const auto lines = files::readLines(repo / relative).valueOr({});
+    for (std::size_t l = 0; l < lines.size(); ++l)
+      if (lines[l].find(hint) != std::string::npos) {
+        hits += relative.generic_string() + ":" + std::to_string(l + 1) + ":" + lines[l] + "\n";
+        ++count;
+      }
+  }
+  return answer(verb + ":\n  pattern: " + hint + "\n  root: " + inv.repo + "\n  hits: " + std::to_string(count) + "\n" + hits,
+                "", 0);
 }
 
 // Applies the decoded diff to exactly the named file: a dry run first, so a diff that does not
@@ -386,6 +453,8 @@ int main(int argc, char** argv) {
     if (auto scripted = standin::nextReply(std::string(kProgram) + "/" + verb)) return standin::emit(*scripted);
     if (verb == "vaziroz") return vaziroz(*inv);
     if (verb == "read-hs") return readHs(*inv);
+    if (verb == "read-project") return readProject(*inv);
+    if (verb == "grep-project" || verb == "grep-hs") return grep(*inv);
     if (verb == "hs-json-diff-submit" || verb == "hs-json-diff-apply") return jsonDiffLanding(*inv);
     if (verb == "hs-reconcile-submit") return reconcileSubmit(*inv);
     if (verb == "assist-submit") return assistSubmit(*inv);

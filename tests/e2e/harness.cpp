@@ -18,8 +18,8 @@ World::World() {
   root_ = fs::canonical(tmpl) / "w";
   for (const auto& d : {bin(), standins(), standinWorld(), home(), root_ / "tmp", home() / ".config"})
     fs::create_directories(d);
-  for (const char* p : {CORVANE_AGENT_BIN, CORVANE_FROBBITS_BIN, CORVANE_CONNECTOR_BIN, CORVANE_MIRELANT_BIN,
-                        CORVANE_FOUNDATION_BIN})
+  for (const char* p : {CORVANE_AGENT_BIN, CORVANE_FROBBITS_BIN, CORVANE_ACCELERATOR_BIN, CORVANE_CONNECTOR_BIN,
+                        CORVANE_MIRELANT_BIN, CORVANE_FOUNDATION_BIN})
     fs::copy_file(p, bin() / fs::path(p).filename(), fs::copy_options::overwrite_existing);
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(CORVANE_STANDIN_DIR, ec))
@@ -77,7 +77,30 @@ void World::queueReply(const std::string& program, const std::string& out, int c
     if (e.path().extension() == ".lock") fs::remove(e.path());
 }
 
+void World::addReplyRule(const std::string& program, const std::string& verb, const std::string& profile,
+                         const std::string& contains, const std::vector<std::string>& replies,
+                         const std::vector<int>& codes) const {
+  static int counter = 0;
+  char name[32];
+  std::snprintf(name, sizeof name, "%06d", ++counter);
+  const fs::path dir = fs::path("standin-world") / program / "rules" / name;
+  write(dir / "when", verb + "\n" + profile + "\n" + contains + "\n");
+  for (std::size_t i = 0; i < replies.size(); ++i) {
+    char reply[32];
+    std::snprintf(reply, sizeof reply, "reply-%04zu", i);
+    write(dir / reply, replies[i]);
+    if (i < codes.size() && codes[i] != 0) write(dir / (std::string(reply) + ".code"), std::to_string(codes[i]));
+  }
+}
+
 std::vector<std::string> World::calls() const { return files::readLines(callLog()).valueOr({}); }
+
+std::vector<std::string> World::callsOf(const std::string& program) const {
+  std::vector<std::string> out;
+  for (const auto& c : calls())
+    if (c.starts_with(program + "\t")) out.push_back(c.substr(program.size() + 1));
+  return out;
+}
 
 namespace {
 

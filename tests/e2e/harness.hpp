@@ -56,8 +56,17 @@ class World {
   void mapProgram(const std::string& name, const fs::path& path) const;
   // Queues a reply for a stand-in.
   void queueReply(const std::string& program, const std::string& out, int code = 0, const std::string& err = "") const;
+  // A reply rule for a stand-in: jobs with this verb and profile whose payload holds `contains`
+  // get the replies in turn, the last one again once all are used; rules are tried in the order
+  // they were added, before the queue. `codes[i]`, when given and not 0, is the exit status of
+  // reply i.
+  void addReplyRule(const std::string& program, const std::string& verb, const std::string& profile,
+                    const std::string& contains, const std::vector<std::string>& replies,
+                    const std::vector<int>& codes = {}) const;
   // The argument vectors the stand-ins recorded, one tab-separated line each.
   std::vector<std::string> calls() const;
+  // The recorded vectors of one program, without its name.
+  std::vector<std::string> callsOf(const std::string& program) const;
 
   void setEnv(const std::string& name, const std::string& value) { env_[name] = value; }
   // Runs a program of bin() (or any path) with arguments, in `cwd` (default: the world root).

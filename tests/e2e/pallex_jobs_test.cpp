@@ -3,18 +3,12 @@
 
 #include "corvane/core/text.hpp"
 #include "frobbit/pallex_client.hpp"
+#include "call_log.hpp"
 #include "harness.hpp"
 #include "ring/directive_snippets.hpp"
 
 namespace corvane::e2e {
 namespace {
-
-// The call log writes line feeds inside an argument as "\n".
-std::string logged(std::string text) {
-  std::string out;
-  for (char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
-  return out;
-}
 
 class PallexJobs : public ::testing::Test {
  protected:
@@ -23,13 +17,7 @@ class PallexJobs : public ::testing::Test {
     world_.mapProgram("pallex", (world_.standins() / "pallex").string());
     in_.emplace(world_);
   }
-  // The Pallex vectors of the log, without the program name.
-  std::vector<std::string> pallexCalls() const {
-    std::vector<std::string> out;
-    for (const auto& c : world_.calls())
-      if (c.starts_with("pallex\t")) out.push_back(c.substr(7));
-    return out;
-  }
+  std::vector<std::string> pallexCalls() const { return world_.callsOf("pallex"); }
   World world_;
   std::optional<InWorld> in_;
 };

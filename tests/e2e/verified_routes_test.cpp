@@ -13,7 +13,22 @@ namespace {
 
 // The routes whose words answer from services this build has; a step that binds a service
 // adds its routes here.
-const std::set<std::string> kBound = {"--help", "stack", "effects-ring-check", "match", "quarn", "cog-quarn-echo-pipeline", "auto-assign", "turn", "environment-setup", "coding-challenges", "compile-drills"};
+const std::set<std::string> kBound = {
+    "--help",
+    "academy-experience",
+    "auto-assign",
+    "coding-challenges",
+    "cog-quarn-echo-pipeline",
+    "compile-drills",
+    "economy-prices",
+    "effects-ring-check",
+    "environment-setup",
+    "match",
+    "notebook",
+    "quarn",
+    "stack",
+    "turn",
+};
 
 TEST(VerifiedRoutes, BoundRoutesPrintTheirPromisedSubstrings) {
   World world;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "corvane/core/utf8.hpp"
+
 namespace accelerator {
 
 namespace {
@@ -11,11 +13,16 @@ void appendSpaces(std::string& out, std::int64_t count) {
   if (count > 0) out.append(static_cast<std::size_t>(count), ' ');
 }
 
+// Writes the text's characters with the five escapes. Bytes that are no UTF-8 (a value that
+// did not come from the reader, such as a command-line word) are written as U+FFFD, the
+// character the reader would make of them, so every printed string reads back as it was
+// printed; a surrogate's three-byte form stays.
 void appendString(std::string& out, std::string_view text) {
   out += '"';
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
     const char* esc = nullptr;
     switch (c) {
       case '\\': esc = "\\\\"; break;
@@ -23,11 +30,26 @@ void appendString(std::string& out, std::string_view text) {
       case '\t': esc = "\\t"; break;
       case '\n': esc = "\\n"; break;
       case '\r': esc = "\\r"; break;
-      default: continue;
+      default: break;
     }
-    out.append(text.substr(run, i - run));
-    out += esc;
-    run = i + 1;
+    if (esc) {
+      out.append(text.substr(run, i - run));
+      out += esc;
+      run = ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    const char32_t cp = corvane::utf8::next(text, end, corvane::utf8::Surrogates::Keep);
+    if (cp == corvane::utf8::kReplacement && !(end - i == 3 && text.substr(i, 3) == "\xEF\xBF\xBD")) {
+      out.append(text.substr(run, i - run));
+      corvane::utf8::append(out, cp);
+      run = end;
+    }
+    i = end;
   }
   out.append(text.substr(run));
   out += '"';

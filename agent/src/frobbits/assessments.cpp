@@ -118,14 +118,16 @@ std::int64_t assessmentMatchBonus(const AssessmentAverages& averages) {
   return static_cast<std::int64_t>(std::min<__int128>(10, q));
 }
 
-std::string assessmentNote(const AssessmentAverages& averages) {
-  if (averages.empty()) return "assessment: none";
-  std::string note = "assessment: ";
+std::string renderAverageFloors(const AssessmentAverages& averages) {
+  if (averages.empty()) return "none";
+  std::string text;
   for (std::size_t i = 0; i < averages.size(); ++i) {
-    if (i) note += ", ";
-    note += averages[i].first + "=" + std::to_string(floorOf(averages[i].second));
+    if (i) text += ", ";
+    text += averages[i].first + "=" + std::to_string(floorOf(averages[i].second));
   }
-  return note;
+  return text;
 }
+
+std::string assessmentNote(const AssessmentAverages& averages) { return "assessment: " + renderAverageFloors(averages); }
 
 }  // namespace frobbits

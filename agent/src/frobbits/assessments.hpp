@@ -52,6 +52,8 @@ const std::vector<std::string>& assessmentDimensions();
 AssessmentAverages assessmentAveragesForOperator(std::string_view name, const std::vector<OperatorAssessment>& assessments);
 // The floors of the means summed and floor-divided by their number, at most 10; 0 for none.
 std::int64_t assessmentMatchBonus(const AssessmentAverages& averages);
+// "none", or the "name=floor" pairs of the means joined with ", ".
+std::string renderAverageFloors(const AssessmentAverages& averages);
 // "assessment: none", or "assessment: " and "name=floor" pairs joined with ", ".
 std::string assessmentNote(const AssessmentAverages& averages);
 

@@ -6,6 +6,8 @@
 #include "corvane/core/files.hpp"
 #include "corvane/core/paths.hpp"
 #include "frobbit/pallex_client.hpp"
+#include "frobbits/powerup_inventory.hpp"
+#include "frobbits/powerups.hpp"
 #include "frobbits/workboard/profiles2.hpp"
 
 namespace frobbits {
@@ -100,6 +102,67 @@ Result<void> appendSpendLog(std::string_view operatorName, std::string_view labe
   if (auto appended = corvane::files::lockedAppend(corvane::paths::join(root.value(), "spend.log"), line); !appended)
     throw std::runtime_error(appended.error());
   return corvane::success();
+}
+
+PowerupPurchaseSteps standardPurchaseSteps() {
+  return {[](std::string_view operatorName, const Powerup& powerup, const corvane::files::FileLock& held) {
+            return recordPowerupPurchase(operatorName, powerup, held);
+          },
+          &creditOperator};
+}
+
+std::string buyPowerup(std::string_view operatorName, std::string_view powerupId) {
+  return buyPowerup(operatorName, powerupId, standardPurchaseSteps());
+}
+
+namespace {
+
+// Steps 2 to 5 of a purchase, under the inventory's lock (released when this returns): the
+// profile after the debit, or the whole refusal report.
+corvane::Result<FrobbitOperator> chargeAndRecord(std::string_view operatorName, const Powerup& powerup,
+                                                 const PowerupPurchaseSteps& steps) {
+  const std::string& id = powerup.powerupId;
+  const auto path = powerupInventoryPath();
+  if (!path) return fail("buy-powerup: inventory unavailable\nerror: " + path.error());
+  const auto lock = corvane::files::FileLock::acquire(path.value());
+  if (!lock) return fail("buy-powerup: inventory unavailable\nerror: " + lock.error());
+  const auto owned = ownedPowerups(operatorName);
+  if (!owned) return fail("buy-powerup: inventory unavailable\nerror: " + owned.error());
+  for (const auto& have : owned.value())
+    if (have == id) return fail("buy-powerup: already owned: " + id);
+
+  auto debited = adjustWallet(operatorName, -powerup.powerupCost, "powerup:" + id);
+  if (!debited) return fail("buy-powerup: " + debited.error());
+
+  const auto recorded = steps.record(operatorName, powerup, lock.value());
+  if (recorded) return debited;
+  // The report says whether the money really came back: a refund that fails leaves the agent
+  // debited for nothing, and that must be visible.
+  std::optional<std::string> refundError;
+  try {
+    if (auto refunded = steps.refund(operatorName, powerup.powerupCost, "powerup-refund:" + id); !refunded)
+      refundError = refunded.error();
+  } catch (const std::exception& e) {
+    refundError = e.what();
+  }
+  if (refundError)
+    return fail("buy-powerup: inventory write failed; wallet refund failed\nerror: " + recorded.error() + "; " +
+                *refundError);
+  return fail("buy-powerup: inventory write failed; wallet refunded\nerror: " + recorded.error());
+}
+
+}  // namespace
+
+std::string buyPowerup(std::string_view operatorName, std::string_view powerupId, const PowerupPurchaseSteps& steps) {
+  const auto powerup = lookupPowerup(powerupId);
+  if (!powerup) return "buy-powerup: unknown powerup: " + std::string(powerupId);
+  const auto debited = chargeAndRecord(operatorName, *powerup, steps);
+  if (!debited) return debited.error();
+  const std::int64_t wallet = debited->operatorWallet;
+  (void)appendSpendLog(operatorName, "buy-powerup:" + powerup->powerupId, powerup->powerupCost, wallet);
+  return "buy-powerup: ok\noperator: " + std::string(operatorName) + "\npowerup: " + powerup->powerupId +
+         "\ncost: " + std::to_string(powerup->powerupCost) + "\nwallet: " + std::to_string(wallet) +
+         "\ngimmick: " + (powerup->powerupGimmick ? "yes" : "no") + "\neffect: " + powerup->powerupEffect + "\n";
 }
 
 }  // namespace frobbits

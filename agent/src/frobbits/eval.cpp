@@ -95,6 +95,26 @@ Result<std::string> writeEvidenceSidecars(const std::string& recordId, std::stri
   return evidenceRef;
 }
 
+Result<std::string> freeRecordId(const std::string& baseId, std::string_view transcript) {
+  if (auto ok = checkRecordId(baseId); !ok) return fail(ok.error());
+  if (auto env = frobbit::ensureFrobbitsEnvironmentDirs(); !env) return fail(env.error());
+  auto dir = frobbit::frobbitsEvidenceDirPath();
+  if (!dir) return dir;
+  if (auto made = corvane::files::ensureDirectory(dir.value()); !made) return fail(made.error());
+  for (std::int64_t n = 1;; ++n) {
+    const std::string id = n == 1 ? baseId : baseId + "-" + std::to_string(n);
+    const auto path = corvane::paths::join(dir.value(), id + "-transcript.txt");
+    auto created = corvane::files::createFileAtomic(path, transcript);
+    if (!created) return fail(created.error());
+    if (created.value()) return id;
+    auto existing = corvane::files::readFile(path);
+    if (!existing) return fail(existing.error());
+    if (existing.value() == transcript) return id;
+  }
+}
+
+std::string landingRefused(std::string_view message) { return noReport(message); }
+
 std::string landEvalRecord(EvalRecordKind kind, const std::string& recordId, const std::string& hash,
                            std::string_view transcript, std::string_view gearbox, const EvalFields& fields,
                            const std::optional<std::string>& workboardJob) {

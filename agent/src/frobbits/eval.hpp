@@ -36,6 +36,16 @@ corvane::Result<void> checkRecordId(std::string_view recordId);
 corvane::Result<std::string> writeEvidenceSidecars(const std::string& recordId, std::string_view transcript,
                                                    std::string_view gearbox);
 
+// The id to land a record under: `baseId`, unless the evidence folder already holds
+// "<baseId>-transcript.txt" with another text (two transcripts can share a hash); then
+// "<baseId>-2", "-3", ... up to the first free or identical one. A free id is claimed by
+// creating its transcript file without replacing anything, so two runs at once never share
+// one. Prepares the evaluation root; fails with the configuration or file error.
+corvane::Result<std::string> freeRecordId(const std::string& baseId, std::string_view transcript);
+// The landing text of a record that could not be landed: "landed: no", "land-error: " and the
+// message, with no final line feed.
+std::string landingRefused(std::string_view message);
+
 // Lands one record: prepares the evaluation root, writes the evidence files, appends the
 // block, and closes the named workboard job's row. Always answers with a report text.
 std::string landEvalRecord(EvalRecordKind kind, const std::string& recordId, const std::string& transcriptHash,

@@ -30,16 +30,6 @@ void writeWhole(const std::string& path, std::string_view text) {
   if (auto written = files::writeFileAtomic(path, text); !written) throw std::runtime_error(written.error());
 }
 
-// A program file named "x.exe" is "x" here: "x" is tried first, then "x.exe"; a message names "x"
-// when neither is there.
-std::string programFile(const std::string& folder, std::string_view fileName) {
-  constexpr std::string_view suffix = ".exe";
-  if (fileName.ends_with(suffix)) fileName.remove_suffix(suffix.size());
-  const std::string bare = paths::join(folder, fileName);
-  if (files::isFile(bare) || !files::isFile(bare + std::string(suffix))) return bare;
-  return bare + std::string(suffix);
-}
-
 // Runs `prepare`, turning whatever it throws into its failure text.
 template <class T, class F>
 corvane::Result<T> prepared(F prepare) {
@@ -192,7 +182,7 @@ DrillFixture materializeDrillFixture(const std::string& base, const std::string&
   makeDirectory(paths::join(root, "c.wemble"));
   writeWhole(refreshFile, "wemble c\n");
   writeWhole(paths::join(workspace, "f.quessels"), authorityText(paths::join(machine, "machine.quessels")));
-  generateFixtureLifecycle(programFile(joinAll(machine, {"wembles-and-quessels.skein", "bin"}), runtimeName),
+  generateFixtureLifecycle(files::programFile(joinAll(machine, {"wembles-and-quessels.skein", "bin"}), runtimeName),
                            refreshFile, workspace);
   return DrillFixture{root, paths::join(workspace, "f.quessels"), "f", repository, paths::join(machine, "veyrin.config")};
 }

@@ -29,12 +29,21 @@ std::string renderRow(std::string_view operatorName, std::string_view powerupId,
 Result<void> recordPowerupPurchase(std::string_view operatorName, const Powerup& powerup) {
   const auto path = powerupInventoryPath();
   if (!path) return fail(path.error());
-  // The header goes in only when the ledger is new; an existing file, even an empty one, is
-  // appended to as it stands.
-  const std::string_view header = corvane::files::pathExists(path.value()) ? "" : inventoryHeader;
-  auto appended = corvane::files::lockedAppend(
-      path.value(), renderRow(operatorName, powerup.powerupId, powerup.powerupCost, corvane::clock::nowSeconds()),
-      header);
+  auto lock = corvane::files::FileLock::acquire(path.value());
+  if (!lock) return fail("powerup inventory not recorded: " + lock.error());
+  return recordPowerupPurchase(operatorName, powerup, lock.value());
+}
+
+Result<void> recordPowerupPurchase(std::string_view operatorName, const Powerup& powerup,
+                                   const corvane::files::FileLock& held) {
+  const auto path = powerupInventoryPath();
+  if (!path) return fail(path.error());
+  // The header goes in only when this row creates the ledger; an existing file, even an empty
+  // one, is appended to as it stands.
+  auto appended = corvane::files::appendHoldingLock(
+      held, path.value(),
+      renderRow(operatorName, powerup.powerupId, powerup.powerupCost, corvane::clock::nowSeconds()), inventoryHeader,
+      corvane::files::HeaderRule::OnCreate);
   if (!appended) return fail("powerup inventory not recorded: " + appended.error());
   return corvane::success();
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "corvane/core/files.hpp"
 #include "corvane/core/result.hpp"
 #include "frobbits/types.hpp"
 
@@ -23,6 +24,10 @@ std::string renderRow(std::string_view operatorName, std::string_view powerupId,
                       std::int64_t secondsSinceEpoch);
 // Appends the purchase row, writing the header first when the ledger does not exist yet.
 corvane::Result<void> recordPowerupPurchase(std::string_view operatorName, const Powerup& powerup);
+// The same for a caller that holds the ledger's lock (`FileLock::acquire(powerupInventoryPath())`)
+// across its holdings test and this record, so that two purchases cannot both pass the test.
+corvane::Result<void> recordPowerupPurchase(std::string_view operatorName, const Powerup& powerup,
+                                            const corvane::files::FileLock& held);
 // (operator, powerup id) of a row with at least two fields whose operator is not "operator".
 std::optional<std::pair<std::string, std::string>> parseRow(std::string_view line);
 // The ids the agent owns, in file order (duplicates kept); none when there is no ledger.

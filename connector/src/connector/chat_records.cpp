@@ -69,6 +69,11 @@ const std::string& invalidRequestBody() {
   return body;
 }
 
+const std::string& requestTooLargeBody() {
+  static const std::string body = errorBody("request too large");
+  return body;
+}
+
 const ChatResponse& invalidChatAnswer() {
   static const ChatResponse answer(false, "Invalid chat request.", "Request failed");
   return answer;

@@ -65,6 +65,8 @@ std::string encodeChatResponses(const std::vector<ChatResponse>& responses);
 const std::string& notFoundBody();
 // {"error":"invalid request","ok":false}
 const std::string& invalidRequestBody();
+// {"error":"request too large","ok":false}
+const std::string& requestTooLargeBody();
 // The answer to a chat body that is no chat request.
 const ChatResponse& invalidChatAnswer();
 const std::string& invalidChatBody();

@@ -5,7 +5,9 @@
 #include "connector/config_store.hpp"
 #include "connector/error.hpp"
 #include "connector/health.hpp"
+#include "connector/launcher.hpp"
 #include "connector/providers.hpp"
+#include "connector/server.hpp"
 #include "corvane/core/program_main.hpp"
 
 namespace connector {
@@ -21,7 +23,10 @@ std::string_view usage() {
 }
 
 int dispatch(const std::vector<std::string>& args) {
-  if (args.empty()) throw Error("the console launcher is not available yet");
+  if (args.empty()) {
+    repl();
+    return 0;
+  }
   const std::string& word = args[0];
   if (word == "configure") {
     if (args.size() == 1) usageFailure();
@@ -39,7 +44,7 @@ int dispatch(const std::vector<std::string>& args) {
     std::cout << corvane::json::dump(healthValue()) << std::flush;
     return 0;
   }
-  if (word == "serve" && args.size() == 1) throw Error("the server is not available yet");
+  if (word == "serve" && args.size() == 1) serve();
   usageFailure();
 }
 

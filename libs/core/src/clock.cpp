@@ -10,21 +10,41 @@ namespace corvane::clock {
 
 namespace {
 std::atomic<bool> g_fixed{false};
-std::atomic<std::int64_t> g_fixedValue{0};
-}  // namespace
+std::atomic<std::int64_t> g_fixedTicks{0};
 
-void setFixedTime(std::optional<std::int64_t> t) {
-  g_fixedValue = t.value_or(0);
-  g_fixed = t.has_value();
-}
-
-std::int64_t nowSeconds() {
-  if (g_fixed) return g_fixedValue;
+const std::optional<std::int64_t>& fixedFromEnvironment() {
   static const std::optional<std::int64_t> fromEnv = [] {
     const char* v = std::getenv("CORVANE_FIXED_TIME");
     return v ? parseStamp(v) : std::nullopt;
   }();
-  if (fromEnv) return *fromEnv;
+  return fromEnv;
+}
+}  // namespace
+
+void setFixedTime(std::optional<std::int64_t> t) {
+  g_fixedTicks = t.value_or(0) * kTicksPerSecond;
+  g_fixed = t.has_value();
+}
+
+void setFixedTicks(std::optional<std::int64_t> ticks) {
+  g_fixedTicks = ticks.value_or(0);
+  g_fixed = ticks.has_value();
+}
+
+std::int64_t secondsOfTicks(std::int64_t ticks) {
+  return ticks / kTicksPerSecond - (ticks % kTicksPerSecond < 0 ? 1 : 0);
+}
+
+std::int64_t nowTicks() {
+  if (g_fixed) return g_fixedTicks;
+  if (const auto& fromEnv = fixedFromEnvironment()) return *fromEnv * kTicksPerSecond;
+  using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, kTicksPerSecond>>;
+  return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t nowSeconds() {
+  if (g_fixed) return secondsOfTicks(g_fixedTicks);
+  if (const auto& fromEnv = fixedFromEnvironment()) return *fromEnv;
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 

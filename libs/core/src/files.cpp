@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -147,6 +148,20 @@ Result<bool> regularFileOrMissing(const fs::path& path) {
   }
   if (!S_ISREG(st.st_mode)) return fail(notRegularText(path));
   return true;
+}
+
+std::string programFile(const std::string& path) {
+  if (isFile(path) || !isFile(path + ".exe")) return path;
+  return path + ".exe";
+}
+
+std::string programFile(const std::string& folder, std::string_view fileName) {
+  constexpr std::string_view suffix = ".exe";
+  if (fileName.ends_with(suffix)) fileName.remove_suffix(suffix.size());
+  std::string bare = folder;
+  if (!bare.empty() && bare.back() != '/') bare += '/';
+  bare += fileName;
+  return programFile(bare);
 }
 
 Result<std::string> readFile(const fs::path& path) {
@@ -464,9 +479,12 @@ fs::path userConfigDirectory() {
 fs::path corvaneConfigDirectory() { return userConfigDirectory() / "corvane"; }
 
 fs::path executablePath() {
-  std::error_code ec;
-  auto p = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : p;
+  // One readlink into a buffer of the largest path: the link is asked anew on every call (a
+  // server looks its siblings up per request), and procfs links are slow to stat first.
+  char buffer[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return fs::path();
+  return fs::path(std::string(buffer, static_cast<std::size_t>(n)));
 }
 
 Result<TempFile> TempFile::create(const fs::path& dir, std::string_view prefix, std::string_view suffix) {

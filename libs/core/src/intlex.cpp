@@ -84,6 +84,7 @@ std::optional<std::int64_t> valueFor(const UnsignedLiteral& literal, bool negati
     case IntMode::Exact:
     case IntMode::BranchIndex:
     case IntMode::Decimal:
+    case IntMode::FlagCount:
       return exactValue(literal, negative);
     case IntMode::Wrapping:
     case IntMode::LedgerInteger:
@@ -129,7 +130,8 @@ std::optional<std::int64_t> readInteger(std::string_view text, IntMode mode) {
   const auto prefix = readIntegerPrefix(text, mode);
   if (!prefix) return std::nullopt;
   std::string_view rest = prefix->rest;
-  if (mode == IntMode::Wrapping || mode == IntMode::SalienceScore) rest = rest.substr(skipSpace(rest, 0));
+  if (mode == IntMode::Wrapping || mode == IntMode::SalienceScore || mode == IntMode::FlagCount)
+    rest = rest.substr(skipSpace(rest, 0));
   if (!rest.empty()) return std::nullopt;
   return prefix->value;
 }

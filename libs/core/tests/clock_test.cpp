@@ -19,3 +19,17 @@ TEST(Clock, FixedTimeAndStampRoundTrip) {
 
 }  // namespace
 }  // namespace corvane::clock
+
+// The clock at 100 ns: a whole-second fix reads as that second exactly, a tick fix stands
+// between two seconds, and a tick before the epoch falls in the second below it.
+TEST(ClockTicks, FixedTicksAndSeconds) {
+  corvane::clock::setFixedTime(100);
+  EXPECT_EQ(corvane::clock::nowTicks(), 100 * corvane::clock::kTicksPerSecond);
+  corvane::clock::setFixedTicks(100 * corvane::clock::kTicksPerSecond + 9'999'999);
+  EXPECT_EQ(corvane::clock::nowSeconds(), 100);
+  EXPECT_EQ(corvane::clock::nowStamp(), "1970-01-01T00:01:40Z");
+  EXPECT_EQ(corvane::clock::secondsOfTicks(-1), -1);
+  EXPECT_EQ(corvane::clock::secondsOfTicks(-corvane::clock::kTicksPerSecond), -1);
+  EXPECT_EQ(corvane::clock::secondsOfTicks(0), 0);
+  corvane::clock::setFixedTicks(std::nullopt);
+}

@@ -25,6 +25,15 @@ class FilesTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// Waits for forked children; each must have exited with status 0.
+void expectAllExitCleanly(const std::vector<pid_t>& kids) {
+  for (pid_t k : kids) {
+    int status = 0;
+    ::waitpid(k, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+}
+
 TEST_F(FilesTest, ReadTextAcceptsCrlfAndSplitsLines) {
   ASSERT_TRUE(writeFileAtomic(dir_ / "a.txt", "one\r\ntwo\nthree"));
   EXPECT_EQ(readText(dir_ / "a.txt").value(), "one\ntwo\nthree");
@@ -234,11 +243,7 @@ TEST_F(FilesTest, ConcurrentAppendsAndUpdatesLoseNothing) {
     }
     kids.push_back(pid);
   }
-  for (pid_t k : kids) {
-    int status = 0;
-    ::waitpid(k, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  expectAllExitCleanly(kids);
   const auto lines = readLines(ledger).value();
   ASSERT_EQ(lines.size(), 1u + kProcs * kRows);
   EXPECT_EQ(lines[0], "proc\trow\tpad");
@@ -351,6 +356,32 @@ TEST_F(FilesTest, KilledUpdatesLeaveTheLedgerWhole) {
     const std::string n = text.substr(first, text.find('-', first) - first);
     EXPECT_EQ(text, version(std::stoi(n))) << "round " << round;
   }
+}
+
+// A claim that reads the ledger and appends only when nothing claimed it yet: with the lock held
+// across the read and the append, exactly one of many processes claims.
+TEST_F(FilesTest, AReadAndAnAppendUnderOneHeldLockClaimOnce) {
+  constexpr int kProcs = 8;
+  const fs::path ledger = dir_ / "claims.tsv";
+  std::vector<pid_t> kids;
+  for (int p = 0; p < kProcs; ++p) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto lock = FileLock::acquire(ledger);
+      if (!lock) ::_exit(2);
+      const bool taken = isFile(ledger) && readFile(ledger).valueOr("").find("claim\t") != std::string::npos;
+      ::usleep(2000);  // widen the window a check outside the lock would fall into
+      if (!taken && !appendHoldingLock(lock.value(), ledger, "claim\tp" + std::to_string(p), "who\tby").ok()) ::_exit(3);
+      ::_exit(0);
+    }
+    kids.push_back(pid);
+  }
+  expectAllExitCleanly(kids);
+  const auto lines = readLines(ledger).value();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "who\tby");
+  EXPECT_TRUE(lines[1].starts_with("claim\tp")) << lines[1];
 }
 
 }  // namespace

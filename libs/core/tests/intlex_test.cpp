@@ -89,6 +89,19 @@ TEST(IntLex, DecimalModeTable) {
   for (const auto& c : cases) EXPECT_EQ(readInteger(c.text, IntMode::Decimal), c.value) << '"' << c.text << '"';
 }
 
+TEST(IntLex, FlagCountModeTable) {
+  const struct {
+    const char* text;
+    std::optional<std::int64_t> value;
+  } cases[] = {
+      {"3", 3},     {" ( 7 ) ", 7},        {"-4", -4},           {"- 4", -4},          {"0x10", 16},
+      {"0O10", 8},  {"3\r", 3},           {"+5", std::nullopt}, {"2.5", std::nullopt}, {"7 x", std::nullopt},
+      {"abc", std::nullopt}, {"", std::nullopt}, {"9223372036854775807", kMax},
+      {"9223372036854775808", std::nullopt}, {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readInteger(c.text, IntMode::FlagCount), c.value) << '"' << c.text << '"';
+}
+
 TEST(IntLex, LedgerIntegerModeTable) {
   // Leading white space only, as Exact; beyond 64 bits it wraps, as Wrapping.
   const struct {

@@ -69,4 +69,34 @@ std::optional<std::string> firstField(const std::vector<std::string>& values) {
   return values.front();
 }
 
+namespace {
+
+std::string withoutLineBreaks(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '\n' || c == '\r') c = ' ';
+  return out;
+}
+
+}  // namespace
+
+std::string renderOperatorAssessment(const OperatorAssessment& assessment) {
+  std::string out = "--- FROBBITS_OPERATOR_ASSESSMENT_V1 ---\n";
+  const std::pair<std::string_view, const std::string*> keys[] = {
+      {"operator", &assessment.assessmentOperator},     {"assessor", &assessment.assessmentAssessor},
+      {"subject-id", &assessment.assessmentSubjectId},  {"subject-kind", &assessment.assessmentSubjectKind},
+      {"timestamp", &assessment.assessmentStamp},       {"evidence-ref", &assessment.assessmentEvidenceRef}};
+  for (const auto& [key, value] : keys) out.append(key).append(": ").append(withoutLineBreaks(*value)).append("\n");
+  for (const auto& [name, score] : assessment.assessmentScores)
+    out.append("dimension-").append(withoutLineBreaks(name)).append(": ").append(std::to_string(score)).append("\n");
+  return out.append("---\n");
+}
+
+corvane::Result<void> appendOperatorAssessment(const OperatorAssessment& assessment) {
+  if (auto dirs = frobbit::ensureFrobbitsEnvironmentDirs(); !dirs) return corvane::fail(dirs.error());
+  auto path = operatorAssessmentsLogPath();
+  if (!path) return corvane::fail(path.error());
+  return corvane::files::lockedAppend(path.value(), renderOperatorAssessment(assessment) + "\n");
+}
+
 }  // namespace frobbits::assessments

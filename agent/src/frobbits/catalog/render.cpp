@@ -1,6 +1,7 @@
 #include "frobbits/catalog/render.hpp"
 
 #include "frobbits/catalog.hpp"
+#include "frobbits/text.hpp"
 
 namespace frobbits::catalog {
 
@@ -40,6 +41,20 @@ std::string vadireBountiesText() {
     text += "  " + b.bountyId + ": " + b.bountyTitle + " turns<=" + std::to_string(b.bountyMaxMirelantTurns) +
             " winner=" + std::to_string(b.bountyWinnerReward) + " runner-up=" + std::to_string(b.bountyRunnerUpReward) +
             "\n";
+  return text;
+}
+
+std::string renderOperator(const FrobbitOperator& op) {
+  return "  " + op.operatorName + " (status: " + renderRank(op.operatorRank) + ")\n    wallet: " +
+         std::to_string(op.operatorWallet) + "\n    reliability: " + std::to_string(op.operatorReliability) +
+         "%\n    record: " + std::to_string(op.operatorCompleted) + " completed, " +
+         std::to_string(op.operatorFailed) + " failed\n    skills: " + commaList(op.operatorSkills) +
+         "\n    tools: " + commaList(op.operatorTools) + "\n    context: " + op.operatorContext + "\n";
+}
+
+std::string rosterText() {
+  std::string text = "seed-agents:\n";
+  for (const auto& op : seedAgents()) text += renderOperator(op) + "\n";
   return text;
 }
 

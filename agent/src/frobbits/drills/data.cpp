@@ -1,7 +1,11 @@
 #include "frobbits/drills/data.hpp"
 
 #include "corvane/core/text.hpp"
+#include "frobbit/header.hpp"
 #include "frobbits/drills/expanded.hpp"
+#include "frobbits/evidence/online.hpp"
+#include "frobbits/workboard/policy.hpp"
+#include "ring/directive_snippets.hpp"
 
 namespace frobbits::drills {
 
@@ -45,10 +49,64 @@ const std::vector<CompileDrill>& compileDrills() {
 namespace frobbits::drills {
 namespace {
 
+constexpr std::int64_t kDrillBudget = 2;
+
+std::string drillCharge(std::string_view charge) {
+  return ring::applyMandatoryDirectives(std::string(charge) + "\n" + frobbit::frobbitSystemHeader());
+}
+
+// The refusal of a reply that is not live deep evidence, else its grading.
+DrillTurnResult gradedLiveTurn(const CompileDrill& drill, frobbit::PallexJob job) {
+  if (!job) return corvane::fail(job.error());
+  const auto live = evidence::rejectOfflineDeep(*job);
+  if (!live) return corvane::fail(live.error());
+  return gradeDrill(drill, job->submitArtifact, *job);
+}
+
+std::int64_t signalHits(const std::vector<std::string>& signals, std::string_view reply) {
+  std::int64_t hits = 0;
+  for (const auto& signal : signals)
+    if (reply.find(signal) != std::string_view::npos) ++hits;
+  return hits;
+}
+
 const char* onlineWord(const DrillTurn& turn) { return turn.drillTurnOnlineOk ? "live" : "rejected"; }
 const char* actionWord(const DrillTurn& turn) { return turn.drillTurnActionOk ? "ok" : "miss"; }
 
 }  // namespace
+
+DrillTurnResult runCompileDrill(const CompileDrill& drill) { return runCompileDrillWithCharge("", drill); }
+
+DrillTurnResult runCompileDrillWithCharge(std::string_view charge, const CompileDrill& drill) {
+  return gradedLiveTurn(drill, frobbit::submitQuarnJobViaPallexEvalBudget(kDrillBudget, "deep-submit-job", "raw/1",
+                                                                          "governed-fix/1", drillCharge(charge),
+                                                                          drillPrompt(drill)));
+}
+
+DrillTurnResult runCompileDrillFor(const FrobbitOperator& agent, const CompileDrill& drill) {
+  return runCompileDrillWithCharge(workboard::agentIntelligenceCharge(agent), drill);
+}
+
+DrillTurnResult runCompileDrillForConfig(const FrobbitOperator& agent, std::int64_t ringDepth, std::int64_t budget,
+                                         const CompileDrill& drill) {
+  return gradedLiveTurn(drill, frobbit::submitQuarnJobViaPallexEvalConfig(
+                                   ringDepth, budget, "raw/1", "governed-fix/1",
+                                   drillCharge(workboard::agentIntelligenceCharge(agent)), drillPrompt(drill)));
+}
+
+DrillTurn gradeDrill(const CompileDrill& drill, std::string_view reply, const frobbit::PallexSubmitResult& parsed) {
+  DrillTurn turn;
+  turn.drillTurnDrill = drill;
+  turn.drillTurnReply = std::string(reply);
+  turn.drillTurnActionOk = ring::acceptsGovernedFixText(reply) || ring::acceptsGovernedFixJson(reply);
+  turn.drillTurnSignalsHit = signalHits(drill.drillExpectedSignals, reply);
+  turn.drillTurnAntiHits = signalHits(drill.drillAntiSignals, reply);
+  turn.drillTurnOnlineOk = evidence::liveDeepEvidence(parsed);
+  turn.drillTurnGearbox = parsed.submitGearbox;
+  return turn;
+}
+
+std::string drillTerminalStatus(const DrillTurn& turn) { return turn.drillTurnActionOk ? "returned" : "failed"; }
 
 std::string drillPrompt(const CompileDrill& drill) {
   return corvane::joinLines({"Compiler error:", drill.drillError, "", "Source:", drill.drillBrokenCode});

@@ -1,6 +1,8 @@
 // Router rows: academy (examination, progression, teaching and ring studies).
 #include <array>
+#include <optional>
 
+#include "frobbits/academy/experience.hpp"
 #include "frobbits/router/rows.hpp"
 
 namespace frobbits::router {
@@ -13,7 +15,9 @@ std::string closedLoopExam(const Args&) { return unavailable("academy-closed-loo
 std::string closedLoopLedger(const Args&) { return unavailable("academy-closed-loop-ledger"); }
 std::string trialCurriculumText(const Args&) { return unavailable("academy-curriculum"); }
 std::string academyExam(const Args&) { return unavailable("academy-exam"); }
-std::string academyExperience(const Args&) { return unavailable("academy-experience"); }
+std::string academyExperience(const Args& a) {
+  return academy::academyExperienceRoute(a.empty() ? std::nullopt : std::optional<std::string_view>(a[0]));
+}
 std::string academyLedger(const Args&) { return unavailable("academy-ledger"); }
 std::string academyRingStudy(const Args&) { return unavailable("academy-ring-study"); }
 std::string academyTeacherQualify(const Args&) { return unavailable("academy-teacher-qualify"); }

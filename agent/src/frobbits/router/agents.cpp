@@ -2,6 +2,9 @@
 #include <array>
 
 #include "frobbits/agent_compile.hpp"
+#include "frobbits/agents.hpp"
+#include "frobbits/assessments/commands.hpp"
+#include "frobbits/drills/assess.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/routes/quarn.hpp"
 #include "frobbits/router/services.hpp"
@@ -13,7 +16,7 @@ std::string agentCompileRun(const std::string& jobId, const std::string& veyrinC
   return frobbits::agentCompileRun(jobId, veyrinConfig, repo, attempts);
 }
 std::string agentCompileRunFromManifest(const std::string& jobId) { return frobbits::agentCompileRunFromManifest(jobId); }
-std::string assessments(const Args&) { return unavailable("assessments"); }
+std::string assessments(const Args&) { return frobbits::assessments::assessmentsRoute(); }
 std::string quarn(const Args& args) {
   return routes::quarnRoute(args.front(), std::vector<std::string>(args.begin() + 1, args.end()));
 }
@@ -30,12 +33,12 @@ std::string agentCompileRunRow(const Args& a) {
 }
 
 // agent-create and agent-enrol share one service, as agent-delete and agent-destroy do.
-std::string agentEnrol(const Args&) { return unavailable("agent-enrol"); }
-std::string agentDelete(const Args&) { return unavailable("agent-delete"); }
-std::string agentTraitsSet(const Args&) { return unavailable("agent-traits-set"); }
-std::string agents(const Args&) { return unavailable("agents"); }
+std::string agentEnrol(const Args& args) { return frobbits::agents::agentEnrolRoute(args); }
+std::string agentDelete(const Args& args) { return frobbits::agents::agentDeleteRoute(args); }
+std::string agentTraitsSet(const Args& args) { return frobbits::agents::agentTraitsSetRoute(args); }
+std::string agents(const Args&) { return frobbits::agents::agentsRoute(); }
 std::string arenasText(const Args&) { return unavailable("arenas"); }
-std::string assessDrill(const Args&) { return unavailable("assess-drill"); }
+std::string assessDrill(const Args& args) { return drills::assessDrill(args.at(0)); }
 
 constexpr std::array rows = {
     Row{"agent-compile-run", oneOf(1, 4),

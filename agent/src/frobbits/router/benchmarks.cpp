@@ -1,8 +1,10 @@
 // Router rows: benchmark texts, bounties, challenges and the self checks.
 #include <array>
 
+#include "frobbits/challenges/implement.hpp"
 #include "frobbits/compile_target.hpp"
 #include "frobbits/docs/benchmarks.hpp"
+#include "frobbits/economy.hpp"
 #include "frobbits/evidence/online.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/routes/quarn.hpp"
@@ -17,12 +19,7 @@ namespace {
 
 std::string benchmarksText(const Args&) { return docs::benchmarksText(); }
 std::string bountyLeaderboard(const Args&) { return unavailable("bounty-leaderboard"); }
-std::string buyPowerup(const Args&) { return unavailable("buy-powerup"); }
-
-// Continues the bounty's accepted firm workflow with the compile target.
-std::string challengeAccelerateImplementService(const std::string&, const std::string&, const CompileTarget&) {
-  return unavailable("challenge-accelerate-implement");
-}
+std::string buyPowerup(const Args& a) { return frobbits::buyPowerup(a.at(0), a.at(1)); }
 
 // Two arguments take the compile target of the manifest; five name it, and their attempt
 // count is read first, before the manifest or any service is touched.
@@ -40,13 +37,13 @@ std::string challengeAccelerateImplement(const Args& a) {
     target.ctLanding = "diff-json";
     target.ctImplementationRingDepth = defaultImplementationRingDepth;
     target.ctImplementationIterationMax = defaultImplementationIterationMax;
-    return challengeAccelerateImplementService(a[0], a[1], target);
+    return challenges::challengeAccelerateImplement(a[0], a[1], target);
   }
   const auto manifest = readCompileTarget();
   if (!manifest) return "challenge-accelerate-implement: compile target unavailable\nerror: " + manifest.error();
   if (!manifest.value())
     return "challenge-accelerate-implement: configure compile-veyrin-config and compile-repo in manifest.txt first";
-  return challengeAccelerateImplementService(a[0], a[1], *manifest.value());
+  return challenges::challengeAccelerateImplement(a[0], a[1], *manifest.value());
 }
 
 std::string challengeAccelerateRun(const Args&) { return unavailable("challenge-accelerate-run"); }

@@ -5,6 +5,8 @@
 #include "frobbits/compile_target.hpp"
 #include "frobbits/docs/benchmarks.hpp"
 #include "frobbits/drills/data.hpp"
+#include "frobbits/drills/fix.hpp"
+#include "frobbits/drills/run.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
 
@@ -22,9 +24,9 @@ std::string computeText(const Args&) { return unavailable("compute"); }
 std::string developmentContinue(const Args&) { return unavailable("development-continue"); }
 std::string developmentState(const Args&) { return unavailable("development-state"); }
 std::string developmentSubmit(const Args&) { return unavailable("development-submit"); }
-std::string drillFixRun(const Args&) { return unavailable("drill-fix-run"); }
-std::string drillRunOnly(const Args&) { return unavailable("drill-run"); }
-std::string drillRunStage(const Args&) { return unavailable("drill-stage"); }
+std::string drillFixRun(const Args& args) { return drills::drillFixRun(args.at(0)); }
+std::string drillRunOnly(const Args& args) { return drills::drillRunOnly(args.at(0)); }
+std::string drillRunStage(const Args& args) { return drills::drillRunStage(args.at(0)); }
 
 constexpr std::array rows = {
     Row{"compile", wholeList(), "", &compile},

@@ -5,6 +5,7 @@
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
 #include "frobbits/workboard/environment.hpp"
+#include "frobbits/workflow/routes.hpp"
 
 namespace frobbits::router {
 
@@ -24,7 +25,7 @@ std::string evolutionStatus(const Args&) { return unavailable("evolution-status"
 std::string firmAcademyCurriculumText(const Args&) { return unavailable("firm-academy-curriculum"); }
 std::string firmAcademyLedger(const Args&) { return unavailable("firm-academy-ledger"); }
 std::string firmAcademyRun(const Args&) { return unavailable("firm-academy-run"); }
-std::string firmWorkflows(const Args&) { return unavailable("firm-workflows"); }
+std::string firmWorkflows(const Args& args) { return workflow::firmWorkflowsRoute(args[0]); }
 std::string firmsText(const Args&) { return unavailable("firms"); }
 std::string firmsLeaderboardText(const Args&) { return unavailable("firms-leaderboard"); }
 std::string institutionStart(const Args&) { return unavailable("institution-start"); }

@@ -2,10 +2,14 @@
 // note and the router prompt.
 #include <array>
 
+#include "frobbits/assessments/commands.hpp"
 #include "frobbits/catalog/render.hpp"
 #include "frobbits/evidence/online.hpp"
+#include "frobbits/memory/routes.hpp"
+#include "frobbits/notebook.hpp"
 #include "frobbits/notes.hpp"
 #include "frobbits/powerup_inventory.hpp"
+#include "frobbits/powerups.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
 #include "frobbits/routes.hpp"
@@ -19,23 +23,23 @@ std::string jobs(const Args&) { return routes::jobsRoute(); }
 std::string leaderboard(const Args&) { return routes::leaderboardRoute(); }
 std::string match(const Args&) { return routes::matchRoute(); }
 std::string returns(const Args&) { return workboard::returnsRoute(); }
-std::string roster(const Args&) { return unavailable("roster"); }
-std::string memoryQuery(const Args&) { return unavailable("memory-query"); }
+std::string roster(const Args&) { return frobbits::assessments::rosterRoute(); }
+std::string memoryQuery(const Args& args) { return memory::memoryQueryRoute(args); }
 
 namespace {
 
-std::string memoryPack(const Args&) { return unavailable("memory-pack"); }
+std::string memoryPack(const Args& args) { return memory::memoryPackRoute(args); }
 std::string vadireText(const Args&) { return unavailable("vadire"); }
 std::string vadireBounties(const Args&) { return catalog::vadireBountiesText(); }
 std::string morphismsText(const Args&) { return unavailable("morphisms"); }
 std::string museum(const Args&) { return unavailable("museum"); }
 // One argument studies the exhibit alone; a second names the student.
 std::string museumStudy(const Args&) { return unavailable("museum-study"); }
-std::string notebook(const Args&) { return unavailable("notebook"); }
-std::string notebookRecord(const Args&) { return unavailable("notebook-record"); }
+std::string notebook(const Args&) { return notebookRoute(); }
+std::string notebookRecord(const Args& args) { return notebookRecordRoute(args); }
 std::string onlineEvidencePolicyText(const Args&) { return std::string(evidence::onlineEvidencePolicyText()); }
 std::string powerupInventory(const Args& a) { return powerupInventoryRoute(a.at(0)); }
-std::string powerupsText(const Args&) { return unavailable("powerups"); }
+std::string powerupsText(const Args&) { return frobbits::powerupsText(); }
 std::string profile(const Args&) { return readProjectNote("profile"); }
 std::string progressionStatus(const Args&) { return unavailable("progression-status"); }
 std::string repl(const Args&) { return runRepl(); }

@@ -3,7 +3,9 @@
 
 #include "frobbits/docs/benchmarks.hpp"
 #include "frobbits/router/rows.hpp"
+#include "frobbits/seeds/leaderboard.hpp"
 #include "frobbits/seeds/render.hpp"
+#include "frobbits/seeds/run.hpp"
 
 namespace frobbits::router {
 namespace {
@@ -17,15 +19,17 @@ std::string scrapheapChallengesText(const Args&) { return unavailable("scrapheap
 std::string scrapheapForage(const Args&) { return unavailable("scrapheap-forage"); }
 std::string scrapheapLeaderboard(const Args&) { return unavailable("scrapheap-leaderboard"); }
 std::string scrapheapReorganize(const Args&) { return unavailable("scrapheap-reorganize"); }
-std::string seedCompareLevel2(const Args&) { return unavailable("seed-compare-level-2"); }
-std::string seedCompareLevel2Soft(const Args&) { return unavailable("seed-compare-level-2-soft"); }
-std::string seedLeaderboardLevel2Soft(const Args&) { return unavailable("seed-leaderboard-level-2-soft"); }
+std::string seedCompareLevel2(const Args&) { return seeds::seedCompareLevel2(); }
+std::string seedCompareLevel2Soft(const Args&) { return seeds::seedCompareLevel2Soft(); }
+std::string seedLeaderboardLevel2Soft(const Args&) { return seeds::seedLeaderboardLevel2Soft(); }
 std::string seedLevel1Text(const Args&) { return seeds::seedLevel1Text(); }
 std::string seedLevel2Text(const Args&) { return seeds::seedLevel2Text(); }
-std::string seedRunLevel1(const Args&) { return unavailable("seed-run-level-1"); }
+std::string seedRunLevel1(const Args&) { return seeds::seedRunLevel1(); }
 // No argument runs every level-2 scenario (seedRunLevel2); one runs that scenario alone
 // (seedRunLevel2Only).
-std::string seedRunLevel2(const Args&) { return unavailable("seed-run-level-2"); }
+std::string seedRunLevel2(const Args& a) {
+  return a.empty() ? seeds::seedRunLevel2() : seeds::seedRunLevel2Only(a.at(0));
+}
 std::string seedTestText(const Args&) { return seeds::seedTestText(); }
 
 constexpr std::array rows = {

@@ -2,6 +2,10 @@
 #include <array>
 
 #include "frobbits/router/rows.hpp"
+#include "frobbits/workflow/programs.hpp"
+#include "frobbits/workflow/revise.hpp"
+#include "frobbits/workflow/routes.hpp"
+#include "frobbits/workflow/workboard.hpp"
 
 namespace frobbits::router {
 namespace {
@@ -9,14 +13,18 @@ namespace {
 std::string workflowAdvance(const Args&) { return unavailable("workflow-advance"); }
 std::string workflowContinue(const Args&) { return unavailable("workflow-continue"); }
 std::string workflowCreate(const Args&) { return unavailable("workflow-create"); }
-std::string createProgramWorkflow(const Args&) { return unavailable("workflow-create-program"); }
-std::string linkWorkflowToWorkboard(const Args&) { return unavailable("workflow-link-workboard"); }
-std::string workflowProgramsText(const Args&) { return unavailable("workflow-programs"); }
-std::string reassignWorkflowStage(const Args&) { return unavailable("workflow-reassign"); }
+std::string createProgramWorkflow(const Args& args) {
+  return workflow::createProgramWorkflow(args[0], args[1], args[2]);
+}
+std::string linkWorkflowToWorkboard(const Args& args) { return workflow::linkWorkflowToWorkboard(args[0], args[1]); }
+std::string workflowProgramsText(const Args&) { return workflow::workflowProgramsText(); }
+std::string reassignWorkflowStage(const Args& args) {
+  return workflow::reassignWorkflowStage(args[0], args[1], args[2]);
+}
 std::string workflowReplan(const Args&) { return unavailable("workflow-replan"); }
 std::string reviseWorkflowThroughPallex(const Args&) { return unavailable("workflow-revise"); }
-std::string workflowState(const Args&) { return unavailable("workflow-state"); }
-std::string workflowStoreStatus(const Args&) { return unavailable("workflow-store"); }
+std::string workflowState(const Args& args) { return workflow::workflowStateRoute(args[0]); }
+std::string workflowStoreStatus(const Args&) { return workflow::workflowStoreStatusRoute(); }
 
 constexpr std::array rows = {
     Row{"workflow-advance", exactly(1), "workflow-advance expects <workflow-id>", &workflowAdvance},

@@ -92,13 +92,22 @@ corvane::Result<std::vector<WorldJob>> readWorldJobsFile(const std::string& path
   return jobs;
 }
 
+namespace {
+
+// The store at `path`: no file gives no jobs; anything but a regular file there ends the command.
+corvane::Result<std::vector<WorldJob>> readStoreAt(const std::string& path) {
+  auto exists = corvane::files::regularFileOrMissing(path);
+  if (!exists) throw std::runtime_error(exists.error());
+  if (!exists.value()) return std::vector<WorldJob>{};
+  return readWorldJobsFile(path);
+}
+
+}  // namespace
+
 corvane::Result<std::vector<WorldJob>> readDynamicJobs() {
   auto path = dynamicJobsPath();
   if (!path) return corvane::fail(path.error());
-  auto exists = corvane::files::regularFileOrMissing(path.value());
-  if (!exists) throw std::runtime_error(exists.error());
-  if (!exists.value()) return std::vector<WorldJob>{};
-  return readWorldJobsFile(path.value());
+  return readStoreAt(path.value());
 }
 
 std::string renderWorldJob(const WorldJob& job) {
@@ -119,10 +128,7 @@ corvane::Result<HeldDynamicJobs> lockDynamicJobs() {
   return HeldDynamicJobs{std::move(lock).value(), std::move(path).value()};
 }
 
-corvane::Result<std::vector<WorldJob>> readDynamicJobs(const HeldDynamicJobs& held) {
-  if (!corvane::files::isFile(held.path)) return std::vector<WorldJob>{};
-  return readWorldJobsFile(held.path);
-}
+corvane::Result<std::vector<WorldJob>> readDynamicJobs(const HeldDynamicJobs& held) { return readStoreAt(held.path); }
 
 corvane::Result<void> appendDynamicJobs(const std::vector<WorldJob>& jobs) {
   auto held = lockDynamicJobs();

@@ -21,6 +21,18 @@ std::optional<std::int64_t> profileInteger(std::string_view field) {
   return corvane::intlex::readInteger(field, corvane::intlex::IntMode::ProfileColumn);
 }
 
+// Replaces the store's text, read under its lock, with the profiles, after keeping the lines
+// the rewrite loses in "agents.tsv.dropped": the unreadable ones, or all of them when none was
+// a readable profile (a re-seeded store).
+corvane::Result<void> rewriteKeepingDropped(const std::string& path, std::string& contents,
+                                            const std::vector<FrobbitOperator>& profiles) {
+  std::vector<std::string_view> dropped;
+  if (parseOperatorProfilesText(contents, &dropped).empty()) dropped = corvane::files::nonBlankLines(contents);
+  if (auto kept = corvane::files::keepDroppedLines(path, dropped); !kept) return kept;
+  contents = renderOperatorProfilesText(profiles);
+  return corvane::success();
+}
+
 // Rewrites "agents.tsv" under its lock. `decide` sees whether the file exists and its text,
 // and returns the profiles that are to stand in it, or nothing to leave it alone. A store that
 // is rewritten although it held no readable profile (re-seeded) keeps all its old lines in
@@ -31,17 +43,25 @@ std::vector<FrobbitOperator> lockedProfiles(
   std::vector<FrobbitOperator> result;
   auto updated = corvane::files::lockedUpdate(path, [&](std::string& contents) -> corvane::Result<void> {
     auto [profiles, write] = decide(corvane::files::pathExists(path), contents);
-    if (write) {
-      std::vector<std::string_view> dropped;
-      if (parseOperatorProfilesText(contents, &dropped).empty()) dropped = corvane::files::nonBlankLines(contents);
-      if (auto kept = corvane::files::keepDroppedLines(path, dropped); !kept) return kept;
-      contents = renderOperatorProfilesText(profiles);
-    }
+    if (write)
+      if (auto rewritten = rewriteKeepingDropped(path, contents, profiles); !rewritten) return rewritten;
     result = std::move(profiles);
     return corvane::success();
   });
   if (!updated) throw std::runtime_error(updated.error());
   return result;
+}
+
+// What stands in "agents.tsv" once it is seeded, from the store's text as read under its lock,
+// and whether that must be written: the stored profiles; with none, those of the legacy file
+// when the store is missing; else the seed agents.
+std::pair<std::vector<FrobbitOperator>, bool> standingProfiles(bool exists, std::string_view text,
+                                                               const std::string& legacyPath) {
+  std::vector<FrobbitOperator> found =
+      exists ? parseOperatorProfilesText(text)
+             : (corvane::files::isFile(legacyPath) ? readProfilesAt(legacyPath) : std::vector<FrobbitOperator>{});
+  if (!found.empty()) return std::pair{found, !exists};
+  return std::pair{seedAgents(), true};
 }
 
 // The seeding step: the profiles that stand in "agents.tsv" afterwards. An existing store with
@@ -59,11 +79,7 @@ corvane::Result<std::vector<FrobbitOperator>> seededProfiles() {
   auto legacy = legacyOperatorProfilesPath();
   if (!legacy) return corvane::fail(legacy.error());
   return lockedProfiles(path.value(), [&](bool exists, std::string_view text) {
-    std::vector<FrobbitOperator> found =
-        exists ? parseOperatorProfilesText(text)
-               : (corvane::files::isFile(legacy.value()) ? readProfilesAt(legacy.value()) : std::vector<FrobbitOperator>{});
-    if (!found.empty()) return std::pair{found, !exists};
-    return std::pair{seedAgents(), true};
+    return standingProfiles(exists, text, legacy.value());
   });
 }
 
@@ -174,6 +190,23 @@ corvane::Result<void> seedOperatorProfilesFromCatalog() {
 }
 
 corvane::Result<std::vector<FrobbitOperator>> agentsIO() { return seededProfiles(); }
+
+corvane::Result<void> changeOperatorProfiles(
+    const std::function<corvane::Result<bool>(std::vector<FrobbitOperator>&)>& change) {
+  auto path = operatorProfilesPath();
+  if (!path) return corvane::fail(path.error());
+  auto legacy = legacyOperatorProfilesPath();
+  if (!legacy) return corvane::fail(legacy.error());
+  // Something other than a file where the store belongs ends the command, as every read of it does.
+  if (auto exists = corvane::files::regularFileOrMissing(path.value()); !exists) throw std::runtime_error(exists.error());
+  return corvane::files::lockedUpdate(path.value(), [&](std::string& contents) -> corvane::Result<void> {
+    auto [profiles, seeded] = standingProfiles(corvane::files::pathExists(path.value()), contents, legacy.value());
+    auto changed = change(profiles);
+    if (!changed) return corvane::fail(changed.error());
+    if (!seeded && !changed.value()) return corvane::success();
+    return rewriteKeepingDropped(path.value(), contents, profiles);
+  });
+}
 
 corvane::Result<FrobbitOperator> agentByNameIO(std::string_view name) {
   auto profiles = seededProfiles();

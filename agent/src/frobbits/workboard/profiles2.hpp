@@ -5,6 +5,7 @@
 // "operator-profiles.tsv" (which is only ever read) or seeded with the catalogue's agents.
 // Writes go through the locked update of libs/core; the migration and the seeding step each
 // read and write under one lock, so no profile is lost and no seed is written twice.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,11 @@ corvane::Result<void> seedOperatorProfilesFromCatalog();
 corvane::Result<std::vector<FrobbitOperator>> seededOperatorProfiles();
 // The seeding step, then the stored profiles.
 corvane::Result<std::vector<FrobbitOperator>> agentsIO();
+// The seeding step and a change of the profiles in one read and rewrite under the store's lock.
+// `change` returns whether it changed anything (the store is rewritten only then, or when it was
+// just seeded) or a message that leaves the store as it was.
+corvane::Result<void> changeOperatorProfiles(
+    const std::function<corvane::Result<bool>(std::vector<FrobbitOperator>&)>& change);
 // The first profile of exactly that name, or "agent not found: " and the name.
 corvane::Result<FrobbitOperator> agentByNameIO(std::string_view name);
 bool isKnownAgentIO(std::string_view name);

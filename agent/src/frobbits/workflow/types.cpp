@@ -36,10 +36,6 @@ std::optional<WorkflowState> parseWorkflowState(std::string_view text) {
   return parseByName<WorkflowState>(kWorkflowNames, text);
 }
 
-const std::vector<WorkflowState> terminalWorkflowStates = {WorkflowState::WorkflowCompleted,
-                                                           WorkflowState::WorkflowBlocked,
-                                                           WorkflowState::WorkflowFailed};
-
 WorkflowState deriveWorkflowState(const std::vector<WorkflowStage>& stages) {
   bool anyLive = false, allVerified = true, anyActive = false, anyBlocked = false, anyFailed = false;
   for (const auto& stage : stages) {

@@ -109,9 +109,6 @@ std::string renderWorkflowState(WorkflowState state);
 std::optional<StageState> parseStageState(std::string_view text);
 std::optional<WorkflowState> parseWorkflowState(std::string_view text);
 
-// Completed, blocked and failed, in that order.
-extern const std::vector<WorkflowState> terminalWorkflowStates;
-
 // The workflow state of one workflow's stages, in any order: superseded stages are left out;
 // none left is pending; all verified is completed; otherwise any available, assigned, running
 // or landed is running; else any blocked is blocked; else any failed is failed; else pending.

@@ -1,5 +1,6 @@
 #include "frobbits/workflow/store/codec.hpp"
 
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 
@@ -77,7 +78,11 @@ corvane::Result<std::string> ensureLedger(std::string_view fileName, std::string
   const std::string& path = located.value();
   if (auto made = corvane::files::ensureDirectory(corvane::paths::directoryPart(path)); !made)
     throw std::runtime_error(made.error());
-  if (corvane::files::pathExists(path)) return path;
+  if (corvane::files::pathExists(path)) {
+    // A folder, a pipe or a device in a ledger's place would block or flood the command.
+    if (!corvane::files::isFile(path)) return corvane::fail(path + ": not a regular file");
+    return path;
+  }
   // Created whole or not at all, and never over a file that another command made meanwhile.
   if (auto created = corvane::files::createFileAtomic(path, std::string(header) + "\n"); !created)
     throw std::runtime_error(created.error());
@@ -94,6 +99,16 @@ std::string ledgerText(std::string_view header, const std::vector<std::string>& 
   text.append(header).push_back('\n');
   for (const auto& row : rows) text.append(row).push_back('\n');
   return text;
+}
+
+// The ledger's lock is held by the caller, so the kept lines and the rewrite go together.
+void keepDroppedLines(const std::string& ledgerPath, const std::vector<std::string_view>& lines) {
+  const std::string keptPath = ledgerPath + ".dropped";
+  std::string kept;
+  for (const auto line : lines) kept.append(line).push_back('\n');
+  if (auto appended = corvane::files::lockedAppend(keptPath, kept); !appended) throw std::runtime_error(appended.error());
+  std::cerr << "warning: " << ledgerPath << ": " << lines.size() << " unreadable line(s) moved to " << keptPath
+            << std::endl;
 }
 
 }  // namespace
@@ -113,15 +128,33 @@ corvane::Result<void> writeLedger(std::string_view fileName, std::string_view he
   return corvane::success();
 }
 
-corvane::Result<void> appendLedger(std::string_view fileName, std::string_view header, std::string_view row) {
+corvane::Result<void> appendLedger(std::string_view fileName, std::string_view header, std::string_view row,
+                                   corvane::files::HeaderRule rule) {
   auto path = ensureLedger(fileName, header);
   if (!path) return corvane::fail(path.error());
-  if (auto appended = corvane::files::lockedAppend(path.value(), row, header); !appended)
+  if (auto appended = corvane::files::lockedAppend(path.value(), row, header, rule); !appended)
     throw std::runtime_error(appended.error());
   return corvane::success();
 }
 
+corvane::Result<bool> appendLedgerIf(std::string_view fileName, std::string_view header,
+                                     const std::function<bool(std::string_view text)>& decide, std::string_view row) {
+  auto path = ensureLedger(fileName, header);
+  if (!path) return corvane::fail(path.error());
+  auto appended = corvane::files::lockedAppendIf(path.value(), decide, row, header);
+  if (!appended) throw std::runtime_error(appended.error());
+  return appended.value();
+}
+
 corvane::Result<void> updateLedger(std::string_view fileName, std::string_view header, const LedgerChange& change) {
+  return updateLedger(fileName, header,
+                      [&](std::string_view text, std::vector<std::string>& rows, std::vector<std::string_view>&) {
+                        return change(text, rows);
+                      });
+}
+
+corvane::Result<void> updateLedger(std::string_view fileName, std::string_view header,
+                                   const LedgerChangeDropping& change) {
   auto path = ensureLedger(fileName, header);
   if (!path) return corvane::fail(path.error());
   // The change's message is an expected outcome; anything else the update reports is the file system's.
@@ -129,12 +162,14 @@ corvane::Result<void> updateLedger(std::string_view fileName, std::string_view h
   auto updated = corvane::files::lockedUpdate(path.value(), [&](std::string& contents) -> corvane::Result<void> {
     const std::string text = corvane::files::crlfToLf(contents);
     std::vector<std::string> rows;
-    auto changed = change(text, rows);
+    std::vector<std::string_view> dropped;
+    auto changed = change(text, rows, dropped);
     if (!changed) {
       refused = changed.error();
       return corvane::fail(changed.error());
     }
     if (changed.value()) {
+      if (!dropped.empty()) keepDroppedLines(path.value(), dropped);
       contents = ledgerText(header, rows);
     } else if (contents.empty()) {
       // Left alone, but never as an empty file: a ledger always holds its header line.

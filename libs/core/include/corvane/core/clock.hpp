@@ -18,4 +18,14 @@ std::optional<std::int64_t> parseStamp(std::string_view stamp);
 // Fixes the clock for this process (nullopt lets it run again).
 void setFixedTime(std::optional<std::int64_t> secondsSinceEpoch);
 
+// The same clock at 100 ns: ticks of 100 ns since the epoch, UTC. A time fixed in whole
+// seconds (setFixedTime, CORVANE_FIXED_TIME) reads as that second exactly.
+inline constexpr std::int64_t kTicksPerSecond = 10'000'000;
+std::int64_t nowTicks();
+// The whole second a tick falls in (rounded down, also before the epoch).
+std::int64_t secondsOfTicks(std::int64_t ticks);
+// Fixes the clock to a tick, so tests can stand between two seconds (nowSeconds reads the
+// second the tick falls in).
+void setFixedTicks(std::optional<std::int64_t> ticksSinceEpoch);
+
 }  // namespace corvane::clock

@@ -52,6 +52,12 @@ enum class Access {
   OwnerOnly,
 };
 
+// The file of a program named "x.exe" where the system was first described: "x" when that is a
+// file or when "x.exe" is not, else "x.exe" (a stand-in may carry either name).
+std::string programFile(const std::string& path);
+// The same for a file name in a folder: "x.exe" is looked for as "x", then "x.exe".
+std::string programFile(const std::string& folder, std::string_view fileName);
+
 // Creates the folder and its parents.
 Result<void> ensureDirectory(const fs::path& dir, Access access = Access::Default);
 

@@ -52,6 +52,10 @@ enum class IntMode {
   // but a literal beyond 64 bits is taken modulo 2^64 as a signed value, as in Wrapping. The
   // program writes plain decimals only, so the wrap touches nothing it wrote itself.
   LedgerInteger,
+  // A count given as the value of a command flag ("--max 3"): white space of any kind may stand
+  // before and after the literal, and a literal beyond the signed 64-bit range reads as nothing,
+  // so the caller's fallback applies rather than a wrapped or saturated count.
+  FlagCount,
   // The whole-number columns of a stored agent profile: read as Wrapping (the field is trimmed
   // and a value beyond 64 bits wraps), so such a value never costs the profile its row.
   ProfileColumn = Wrapping,

@@ -3,6 +3,7 @@
 // input inherited, empty, given text or a closed pipe, both outputs captured at once (so a
 // child that fills one pipe while we wait on the other cannot hang), optional line-by-line
 // echo of standard error while the child runs, and the exit code or signal.
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -36,6 +37,11 @@ struct Outcome {
   int signal = 0;     // the signal that ended the child, 0 when it exited
   bool succeeded() const { return signal == 0 && exitCode == 0; }
 };
+
+// The most bytes one argument may hold on Linux, its terminating NUL included; a longer one
+// makes the start fail with "argument list too long".
+inline constexpr std::size_t kMaxArgumentBytes = 131072;
+inline bool argumentFits(std::string_view argument) { return argument.size() < kMaxArgumentBytes; }
 
 // Starts the child, waits for it and returns what it wrote. A program that cannot be started
 // (missing, not executable, argument list too long) is a failure whose text says so.

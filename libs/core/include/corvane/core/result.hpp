@@ -55,4 +55,24 @@ class [[nodiscard]] Result<void> {
 
 inline Result<void> success() { return {}; }
 
+// The first failure of a series of steps that are all attempted whatever the earlier ones gave.
+class FirstFailure {
+ public:
+  template <class T>
+  void note(const Result<T>& r) {
+    if (!r && !failed_) {
+      failed_ = true;
+      message_ = r.error();
+    }
+  }
+  bool failed() const { return failed_; }
+  const std::string& message() const { return message_; }
+  // Success, or the first failure noted.
+  Result<void> result() const { return failed_ ? Result<void>(Failure{message_}) : success(); }
+
+ private:
+  bool failed_ = false;
+  std::string message_;
+};
+
 }  // namespace corvane

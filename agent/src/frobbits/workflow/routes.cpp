@@ -1,0 +1,92 @@
+#include "frobbits/workflow/routes.hpp"
+
+#include "frobbits/workflow/plan.hpp"
+#include "frobbits/workflow/store.hpp"
+#include "frobbits/workflow/store/current.hpp"
+#include "frobbits/workflow/store/history.hpp"
+#include "frobbits/workflow/workboard.hpp"
+
+namespace frobbits::workflow {
+
+namespace {
+
+// The accelerator's views of a bounty's state stand here until the accelerator's reports are
+// built; a workflow of any other source has none.
+std::string acceleratorCursorLine(const AccelerateWorkflow& workflow) {
+  if (workflow.workflowSourceKind != "bounty") return "accelerator-cursor: n/a";
+  return "accelerator-cursor: unavailable (accelerator reports not available in this build)";
+}
+
+std::string acceleratorStatus(std::string_view) {
+  return "accelerator-state: unavailable\nerror: accelerator reports not available in this build";
+}
+
+}  // namespace
+
+std::string workflowStoreStatusRoute() {
+  const auto ensured = ensureWorkflowStore();
+  const auto workflows = store::readWorkflows();
+  const auto stages = store::readWorkflowStages();
+  const auto plans = store::readWorkflowPlans();
+  const auto transitions = store::readWorkflowTransitions();
+  const auto links = readWorkflowWorkboardLinks();
+  corvane::FirstFailure failure;
+  failure.note(ensured);
+  failure.note(workflows);
+  failure.note(stages);
+  failure.note(plans);
+  failure.note(transitions);
+  failure.note(links);
+  if (failure.failed()) return "workflow-store: failed\nerror: " + failure.message();
+  return "workflow-store: ok\nworkflows: " + std::to_string(workflows.value().size()) +
+         "\nstages: " + std::to_string(stages.value().size()) + "\nplans: " + std::to_string(plans.value().size()) +
+         "\ntransitions: " + std::to_string(transitions.value().size()) +
+         "\nworkboard-links: " + std::to_string(links.value().size()) + "\n";
+}
+
+std::string renderFirmWorkflowLine(const AccelerateWorkflow& w) {
+  return "  " + w.workflowId + " source=" + w.workflowSourceKind + ":" + w.workflowSourceId +
+         " state=" + renderWorkflowState(w.workflowState) + " manager=" + w.workflowManager + " | " +
+         acceleratorCursorLine(w);
+}
+
+std::string firmWorkflowsRoute(std::string_view firmId) {
+  const auto workflows = store::readWorkflows();
+  if (!workflows) return "firm-workflows: unavailable\nerror: " + workflows.error();
+  std::string report = "firm-workflows: " + std::string(firmId) + "\n";
+  bool any = false;
+  for (const auto& w : workflows.value()) {
+    if (w.workflowFirmId != firmId) continue;
+    report += renderFirmWorkflowLine(w) + "\n";
+    any = true;
+  }
+  if (!any) report += "  none\n";
+  return report;
+}
+
+std::string workflowStateRoute(std::string_view workflowId) {
+  const auto workflow = store::workflowById(workflowId);
+  const auto stages = store::readWorkflowStages();
+  const auto plans = store::readWorkflowPlans();
+  const auto transitions = store::readWorkflowTransitions();
+  corvane::FirstFailure failure;
+  failure.note(workflow);
+  failure.note(stages);
+  failure.note(plans);
+  failure.note(transitions);
+  if (failure.failed()) return "workflow-state: " + failure.message();
+  const AccelerateWorkflow& w = workflow.value();
+  const std::string status = w.workflowSourceKind == "bounty" ? acceleratorStatus(w.workflowSourceId)
+                                                               : "accelerator-state: n/a (non-bounty workflow)";
+  const std::string cursor = acceleratorCursorLine(w);
+  std::vector<WorkflowStage> own;
+  for (const auto& s : stages.value())
+    if (s.stageWorkflowId == workflowId) own.push_back(s);
+  std::size_t planCount = 0, transitionCount = 0;
+  for (const auto& p : plans.value()) planCount += p.planWorkflowId == workflowId;
+  for (const auto& t : transitions.value()) transitionCount += t.transitionWorkflowId == workflowId;
+  return workflowSummary(w, own) + "\nplan-versions: " + std::to_string(planCount) +
+         "\ntransitions: " + std::to_string(transitionCount) + "\n" + cursor + "\n" + status + "\n";
+}
+
+}  // namespace frobbits::workflow
