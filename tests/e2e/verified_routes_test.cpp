@@ -16,6 +16,7 @@ namespace {
 const std::set<std::string> kBound = {
     "--help",
     "academy-experience",
+    "academy-teachers",
     "auto-assign",
     "coding-challenges",
     "cog-quarn-echo-pipeline",
