@@ -25,7 +25,9 @@ std::string reassignWorkflowStage(const Args& args) {
   return workflow::reassignWorkflowStage(args[0], args[1], args[2]);
 }
 std::string workflowReplan(const Args&) { return unavailable("workflow-replan"); }
-std::string reviseWorkflowThroughPallex(const Args&) { return unavailable("workflow-revise"); }
+std::string reviseWorkflowThroughPallex(const Args& args) {
+  return workflow::reviseWorkflowThroughPallex(args[0], args[1], args[2], args[3]);
+}
 std::string workflowState(const Args& args) { return workflow::workflowStateRoute(args[0]); }
 std::string workflowStoreStatus(const Args&) { return workflow::workflowStoreStatusRoute(); }
 
