@@ -16,6 +16,7 @@ namespace {
 const std::set<std::string> kBound = {
     "--help",
     "academy-experience",
+    "academy-teachers",
     "auto-assign",
     "coding-challenges",
     "cog-quarn-echo-pipeline",
@@ -23,7 +24,9 @@ const std::set<std::string> kBound = {
     "economy-prices",
     "effects-ring-check",
     "environment-setup",
+    "evolution-status",
     "match",
+    "museum",
     "notebook",
     "quarn",
     "ring-study-results",
