@@ -5,6 +5,8 @@
 # siblings, so every request does the whole health report. Target on a machine of 8 cores or
 # more: at least 20000 requests per second and a 99th percentile under 5 ms.
 # Usage: bench/connector_health_load.sh [build-folder]   (default: build)
+# CONNECTOR_BENCH_PATH=/nothing loads the not-found answer instead: the same connections
+# without the health report, the floor to compare with.
 set -euo pipefail
 build=${1:-build}
 command -v wrk >/dev/null || { echo "wrk is missing (scripts/setup.sh installs it)" >&2; exit 1; }

@@ -46,7 +46,7 @@ TEST(ConnectorServe, AnswersOnLoopbackAndEndsBySignal) {
   EXPECT_EQ(health.find("secret-key"), std::string::npos);
 
   // A second server cannot take the port: it says why and prints no start line.
-  RunningConnector second(program, envOf(world));
+  RunningConnector second(program, envOf(world), {"serve"}, "", false);
   const int secondStatus = second.wait();
   EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 1);
   EXPECT_EQ(second.out(), "");

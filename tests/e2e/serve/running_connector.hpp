@@ -26,8 +26,26 @@ class RunningConnector {
   // Starts `program serve` (or `program` with other arguments, reading `typed` from a pipe)
   // with the environment laid over this process's one; waits for the start line (or the end
   // of the program) and keeps what it printed.
+  // A start that finds the port taken (another checkout's test, say) is tried again for a
+  // while, unless `waitForThePort` is false.
   RunningConnector(const std::filesystem::path& program, const std::map<std::string, std::string>& env,
-                   const std::vector<std::string>& args = {"serve"}, const std::string& typed = "") {
+                   const std::vector<std::string>& args = {"serve"}, const std::string& typed = "",
+                   bool waitForThePort = true) {
+    for (int attempt = 0;; ++attempt) {
+      start(program, env, args, typed);
+      if (out_text_.find("listening on") != std::string::npos) return;
+      stop(SIGKILL);  // it has ended (or hangs without its start line): keep what it said
+      if (!waitForThePort || attempt >= 100) return;
+      if (err_text_.find("Address already in use") == std::string::npos) return;
+      out_text_.clear();
+      err_text_.clear();
+      ::usleep(100 * 1000);
+    }
+  }
+
+ private:
+  void start(const std::filesystem::path& program, const std::map<std::string, std::string>& env,
+             const std::vector<std::string>& args, const std::string& typed) {
     int out[2], err[2], in[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0) return;
     std::map<std::string, std::string> all;
@@ -72,6 +90,7 @@ class RunningConnector {
       out_text_.append(buf, static_cast<std::size_t>(n));
     }
   }
+ public:
   ~RunningConnector() { stop(SIGTERM); }
   RunningConnector(const RunningConnector&) = delete;
   RunningConnector& operator=(const RunningConnector&) = delete;

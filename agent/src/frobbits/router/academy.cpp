@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "frobbits/academy/experience.hpp"
+#include "frobbits/academy/ring_study.hpp"
 #include "frobbits/router/rows.hpp"
 
 namespace frobbits::router {
@@ -19,7 +20,9 @@ std::string academyExperience(const Args& a) {
   return academy::academyExperienceRoute(a.empty() ? std::nullopt : std::optional<std::string_view>(a[0]));
 }
 std::string academyLedger(const Args&) { return unavailable("academy-ledger"); }
-std::string academyRingStudy(const Args&) { return unavailable("academy-ring-study"); }
+std::string academyRingStudy(const Args& a) {
+  return academy::academyRingStudyRoute(a[0], a[1], a[2], a[3], a[4]);
+}
 std::string academyTeacherQualify(const Args&) { return unavailable("academy-teacher-qualify"); }
 std::string academyTeachers(const Args&) { return unavailable("academy-teachers"); }
 std::string academyTeachingApply(const Args&) { return unavailable("academy-teaching-apply"); }
