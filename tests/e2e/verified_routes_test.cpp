@@ -16,6 +16,7 @@ namespace {
 const std::set<std::string> kBound = {
     "--help",
     "academy-experience",
+    "academy-teachers",
     "auto-assign",
     "coding-challenges",
     "cog-quarn-echo-pipeline",
@@ -29,6 +30,7 @@ const std::set<std::string> kBound = {
     "notebook",
     "quarn",
     "ring-study-results",
+    "scrapheap",
     "stack",
     "turn",
 };

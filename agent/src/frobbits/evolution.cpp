@@ -74,7 +74,7 @@ std::string evolutionCloseRoute() {
 }
 
 EvolutionBoard realEvolutionBoard() {
-  return EvolutionBoard{&workboard::ensureWorkboardReady, &workboard::mergedJobsIO, &workboard::assignedJobsForDispatch,
+  return EvolutionBoard{[] { return workboard::ensureWorkboardReady(); }, &workboard::mergedJobsIO, &workboard::assignedJobsForDispatch,
                         &workboard::workboardAutoAssignRoute, &workboard::dispatchAssignedJobsWithWork};
 }
 

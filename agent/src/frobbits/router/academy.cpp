@@ -4,6 +4,7 @@
 
 #include "frobbits/academy/experience.hpp"
 #include "frobbits/academy/ring_study.hpp"
+#include "frobbits/academy/teaching/qualification.hpp"
 #include "frobbits/router/rows.hpp"
 
 namespace frobbits::router {
@@ -23,8 +24,10 @@ std::string academyLedger(const Args&) { return unavailable("academy-ledger"); }
 std::string academyRingStudy(const Args& a) {
   return academy::academyRingStudyRoute(a[0], a[1], a[2], a[3], a[4]);
 }
-std::string academyTeacherQualify(const Args&) { return unavailable("academy-teacher-qualify"); }
-std::string academyTeachers(const Args&) { return unavailable("academy-teachers"); }
+std::string academyTeacherQualify(const Args& a) { return academy::teaching::academyTeacherQualifyRoute(a[0], a[1]); }
+std::string academyTeachers(const Args& a) {
+  return academy::teaching::academyTeachersRoute(a.empty() ? std::nullopt : std::optional<std::string>(a[0]));
+}
 std::string academyTeachingApply(const Args&) { return unavailable("academy-teaching-apply"); }
 std::string academyTeachingAssess(const Args&) { return unavailable("academy-teaching-assess"); }
 std::string academyTeachingDirect(const Args&) { return unavailable("academy-teaching-direct"); }
