@@ -3,6 +3,7 @@
 #include "corvane/core/files.hpp"
 #include "corvane/core/intlex.hpp"
 #include "corvane/core/text.hpp"
+#include "frobbits/academy/attempt_file.hpp"
 #include "frobbits/workflow/store/codec.hpp"
 
 namespace frobbits::academy {
@@ -23,6 +24,19 @@ std::optional<std::int64_t> readCount(std::string_view field) {
 Result<std::string> closedLoopAttemptsPath() { return workflow::store::workflowStorePath(closedLoopAttemptsFile); }
 
 std::string closedLoopHeaderRow() { return "operator\texam\tstatus\tdrill\trepairs\tattempts\theader\tevidence\thash\tstamp\n"; }
+
+std::string renderClosedLoopAttempt(const ClosedLoopAttempt& a) {
+  return a.closedLoopOperator + "\t" + a.closedLoopExam + "\t" + a.closedLoopStatus + "\t" + a.closedLoopDrill + "\t" +
+         std::to_string(a.closedLoopRepairs) + "\t" + std::to_string(a.closedLoopAttempts) + "\t" + a.closedLoopHeader +
+         "\t" + a.closedLoopEvidence + "\t" + a.closedLoopHash + "\t" + a.closedLoopStamp + "\n";
+}
+
+Result<void> recordClosedLoopAttempt(const ClosedLoopAttempt& a) {
+  return appendAcademyAttemptRow(closedLoopAttemptsFile, closedLoopHeaderRow(),
+                                 {a.closedLoopOperator, a.closedLoopExam, a.closedLoopStatus, a.closedLoopDrill,
+                                  std::to_string(a.closedLoopRepairs), std::to_string(a.closedLoopAttempts),
+                                  a.closedLoopHeader, a.closedLoopEvidence, a.closedLoopHash});
+}
 
 std::vector<std::string_view> splitClosedLoopTabs(std::string_view line) {
   std::vector<std::string_view> fields;
@@ -69,6 +83,21 @@ bool closedLoopHasPassed(std::string_view operatorName, std::string_view exam,
     if (a.closedLoopOperator == operatorName && a.closedLoopExam == exam && a.closedLoopStatus == "passed")
       return true;
   return false;
+}
+
+std::string renderClosedLoopDisplay(const ClosedLoopAttempt& a) {
+  return "  " + a.closedLoopOperator + " exam=" + a.closedLoopExam + " drill=" + a.closedLoopDrill +
+         " status=" + a.closedLoopStatus + " repairs=" + std::to_string(a.closedLoopRepairs) +
+         " attempts=" + std::to_string(a.closedLoopAttempts) + " header=" + a.closedLoopHeader +
+         " evidence=" + a.closedLoopEvidence;
+}
+
+std::string closedLoopLedgerRoute() {
+  const auto attempts = readClosedLoopAttempts();
+  if (!attempts) return "academy closed-loop ledger unavailable\nerror: " + attempts.error();
+  std::string report = "academy closed-loop ledger:\n";
+  for (const auto& a : attempts.value()) report += renderClosedLoopDisplay(a) + "\n";
+  return report;
 }
 
 }  // namespace frobbits::academy

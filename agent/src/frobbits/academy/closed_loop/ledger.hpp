@@ -38,6 +38,12 @@ corvane::Result<std::string> closedLoopAttemptsPath();
 // The header line, with its line feed.
 std::string closedLoopHeaderRow();
 
+// The row as it is held, ten fields joined by TAB, with its line feed.
+std::string renderClosedLoopAttempt(const ClosedLoopAttempt& attempt);
+// Appends the row stamped with the current time (its own stamp is not written); the first
+// append creates the root, the file and its header.
+corvane::Result<void> recordClosedLoopAttempt(const ClosedLoopAttempt& attempt);
+
 // The line cut at every TAB, empty pieces kept (the empty line is one empty field).
 std::vector<std::string_view> splitClosedLoopTabs(std::string_view line);
 // The row a line holds: ten fields, a first field other than "operator" (the header), and
@@ -49,5 +55,10 @@ corvane::Result<std::vector<ClosedLoopAttempt>> readClosedLoopAttempts();
 // Whether some row of the operator and the exam is "passed" (exact, case-sensitive texts).
 bool closedLoopHasPassed(std::string_view operatorName, std::string_view exam,
                          const std::vector<ClosedLoopAttempt>& attempts);
+
+// "  <operator> exam=.. drill=.. status=.. repairs=.. attempts=.. header=.. evidence=..".
+std::string renderClosedLoopDisplay(const ClosedLoopAttempt& attempt);
+// The report of `academy-closed-loop-ledger`.
+std::string closedLoopLedgerRoute();
 
 }  // namespace frobbits::academy
