@@ -2,6 +2,7 @@
 #include <array>
 #include <optional>
 
+#include "frobbits/academy/closed_loop/ledger.hpp"
 #include "frobbits/academy/experience.hpp"
 #include "frobbits/academy/ring_study.hpp"
 #include "frobbits/academy/teaching/qualification.hpp"
@@ -18,7 +19,7 @@ std::string academyText(const Args&) { return unavailable("academy"); }
 std::string closedLoopCurriculumText(const Args&) { return unavailable("academy-closed-loop-curriculum"); }
 std::string closedLoopEligibility(const Args&) { return unavailable("academy-closed-loop-eligibility"); }
 std::string closedLoopExam(const Args&) { return unavailable("academy-closed-loop-exam"); }
-std::string closedLoopLedger(const Args&) { return unavailable("academy-closed-loop-ledger"); }
+std::string closedLoopLedger(const Args&) { return academy::closedLoopLedgerRoute(); }
 std::string trialCurriculumText(const Args&) { return unavailable("academy-curriculum"); }
 std::string academyExam(const Args&) { return unavailable("academy-exam"); }
 std::string academyExperience(const Args& a) {
