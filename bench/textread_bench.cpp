@@ -37,4 +37,20 @@ void BM_ReadLargeRouteEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLargeRouteEntry)->Unit(benchmark::kMillisecond);
 
+// A list of pairs whose first components each stand inside a run of n "(" : reading must stay
+// linear in n (16,000 takes about twice as long as 8,000).
+void BM_ReadPairsOpenedByARun(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::string text = "[";
+  for (int i = 0; i < 4; ++i) text += (i ? "," : "") + std::string(n, '(') + "\"a\"" + std::string(n - 1, ')') + ",1)";
+  text += "]";
+  for (auto _ : state) {
+    auto r = corvane::textform::readList<std::pair<std::string, std::int64_t>>(text);
+    if (!r) state.SkipWithError("the list did not read");
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["opening_parens"] = static_cast<double>(n);
+}
+BENCHMARK(BM_ReadPairsOpenedByARun)->Arg(8000)->Arg(16000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace bench_textread

@@ -97,10 +97,10 @@ class Realize : public Turn {};
 
 TEST_F(Realize, ReadsTheBoardOnceAfterMakingItReady) {
   ASSERT_TRUE(ensureWorkboardReady());
-  // One read makes sure the board is ready, one serves the route.
+  // One read serves both the readiness check and the route.
   EXPECT_EQ(frobbits::testing::boardOpens(world_.root(),
                                           [] { (void)workboardRealizeRoute("gan-compile-001", fixedRealization); }),
-            2);
+            1);
 }
 
 TEST_F(Realize, SingleJob) {

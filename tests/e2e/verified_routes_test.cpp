@@ -24,9 +24,12 @@ const std::set<std::string> kBound = {
     "economy-prices",
     "effects-ring-check",
     "environment-setup",
+    "evolution-status",
     "match",
+    "museum",
     "notebook",
     "quarn",
+    "ring-study-results",
     "stack",
     "turn",
 };

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "corvane/core/paths.hpp"
 #include "corvane/core/text.hpp"
+#include "ring/directive_snippets.hpp"
 
 namespace frobbit {
 
@@ -64,99 +64,9 @@ std::string_view shieldingView(std::string_view line) {
   return rest;
 }
 
-constexpr std::string_view kSilencingFlags[] = {"-fdefer-type-errors", "-fdefer-typed-holes",
-                                                "-fdefer-out-of-scope-variables", "-fno-code"};
-
-bool namesSilencingFlag(std::string_view text) {
-  for (std::string_view flag : kSilencingFlags)
-    for (std::size_t at = text.find(flag); at != std::string_view::npos; at = text.find(flag, at + 1)) {
-      // A flag is a whole word: "-fno-code-x" or "x-fno-code" is another flag.
-      const std::size_t end = at + flag.size();
-      const auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; };
-      if ((at == 0 || !wordChar(text[at - 1])) && (end == text.size() || !wordChar(text[end]))) return true;
-    }
-  return false;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-// The text a proposal would leave in the files: JSON string escapes for line ends, tabs and
-// quotes read through, lines a diff removes and diff file headers left out, and the "+" of an
-// added line dropped. Context lines stay: what they hold stays in the file.
-std::string proposedText(std::string_view proposal) {
-  std::string unescaped;
-  unescaped.reserve(proposal.size());
-  for (std::size_t i = 0; i < proposal.size(); ++i) {
-    if (proposal[i] == '\\' && i + 1 < proposal.size()) {
-      const char next = proposal[i + 1];
-      if (next == 'n' || next == 'r' || next == 't' || next == '"' || next == '\\') {
-        unescaped += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
-        ++i;
-        continue;
-      }
-    }
-    unescaped += proposal[i];
-  }
-  std::string kept;
-  kept.reserve(unescaped.size());
-  for (std::string_view line : corvane::lineFeedLines(unescaped)) {
-    if (line.starts_with("+++") || line.starts_with("---")) continue;
-    if (line.starts_with("-")) continue;
-    if (line.starts_with("+")) line.remove_prefix(1);
-    kept += line;
-    kept += '\n';
-  }
-  return kept;
-}
-
-bool pragmaSilences(std::string_view text) {
-  for (std::size_t open = text.find("{-#"); open != std::string_view::npos; open = text.find("{-#", open + 3)) {
-    const std::size_t close = text.find("#-}", open + 3);
-    const std::string_view body = text.substr(open + 3, close == std::string_view::npos ? std::string_view::npos
-                                                                                         : close - open - 3);
-    const std::size_t nameStart = body.find_first_not_of(" \t\r\n");
-    if (nameStart == std::string_view::npos) continue;
-    const std::size_t nameEnd = std::min(body.find_first_of(" \t\r\n", nameStart), body.size());
-    const std::string_view name = body.substr(nameStart, nameEnd - nameStart);
-    if ((equalsIgnoringAsciiCase(name, "OPTIONS_GHC") || equalsIgnoringAsciiCase(name, "OPTIONS")) &&
-        namesSilencingFlag(body.substr(nameEnd)))
-      return true;
-  }
-  return false;
-}
-
-// A `ghc-options` field (cabal or package.yaml; the name read case-insensitively) and the
-// indented lines that continue it.
-bool ghcOptionsSilence(std::string_view text) {
-  const std::vector<std::string_view> lines = corvane::lineFeedLines(text);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = corvane::trimStartView(lines[i]);
-    constexpr std::string_view kField = "ghc-options";
-    if (line.size() < kField.size() || !equalsIgnoringAsciiCase(line.substr(0, kField.size()), kField)) continue;
-    if (namesSilencingFlag(line.substr(kField.size()))) return true;
-    const std::size_t indent = lines[i].size() - line.size();
-    for (std::size_t j = i + 1; j < lines.size(); ++j) {
-      const std::string_view next = lines[j];
-      const std::size_t nextIndent = next.find_first_not_of(" \t");
-      if (nextIndent == std::string_view::npos) continue;
-      if (nextIndent <= indent && !corvane::trimStartView(next).starts_with("- ")) break;
-      if (namesSilencingFlag(next)) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
-bool proposalSilencesCompiler(std::string_view proposal) {
-  const std::string text = proposedText(proposal);
-  return pragmaSilences(text) || ghcOptionsSilence(text);
-}
+bool proposalSilencesCompiler(std::string_view proposal) { return !ring::acceptsNoCompilerSilencing(proposal); }
 
 bool buildShowsDeferredErrors(std::string_view buildOutput) {
   for (std::string_view warning : {"-Wdeferred-type-errors", "-Wdeferred-out-of-scope-variables", "-Wtyped-holes"})

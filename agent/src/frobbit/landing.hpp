@@ -67,11 +67,8 @@ bool proposalContainsShielding(std::string_view reply);
 // The effect line of a proposal that would silence the compiler instead of fixing the error.
 inline constexpr std::string_view kCompilerSilencingRejected =
     "effect: compiler-silencing pragma rejected; fix the error itself";
-// True when a proposal (JSON diff, unified diff, full file or fork patch; JSON string escapes
-// are read through) adds or keeps an `OPTIONS_GHC` or `OPTIONS` file-header pragma (name read
-// case-insensitively) or a `ghc-options` field that names -fdefer-type-errors,
-// -fdefer-typed-holes, -fdefer-out-of-scope-variables or -fno-code. Lines a diff removes
-// ("-") do not count.
+// True when a proposal of any format would silence the compiler instead of fixing the error:
+// the acceptors' own test (ring::acceptsNoCompilerSilencing), applied where a proposal lands.
 bool proposalSilencesCompiler(std::string_view proposal);
 // True when a build's output carries a warning that only a deferred error gives: such a build
 // is not clean, whatever its exit status.

@@ -42,17 +42,19 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
   return q;
 }
 
-WorkHistoryIndex::WorkHistoryIndex(const FrobbitOperator& agent, const std::vector<WorkboardRow>& rows) {
-  for (const auto& row : rows) {
-    if (row.rowOperator != agent.operatorName || !isDoneStatus(row.rowStatus)) continue;
-    ++doneByKind_[jobKind(row.rowJobId)];
-    const WorldJob* done = catalogueJob(row.rowJobId);
-    if (!done) continue;
-    auto it = std::find_if(doneByCatalogueJob_.begin(), doneByCatalogueJob_.end(),
-                           [&](const auto& entry) { return entry.first == done; });
-    if (it == doneByCatalogueJob_.end()) doneByCatalogueJob_.emplace_back(done, 1);
-    else ++it->second;
-  }
+WorkHistoryIndex::WorkHistoryIndex(const FrobbitOperator& agent, const std::vector<WorkboardRow>& rows) : agent_(&agent) {
+  for (const auto& row : rows) addRow(row.rowJobId, row.rowStatus, row.rowOperator);
+}
+
+void WorkHistoryIndex::addRow(std::string_view jobId, std::string_view status, std::string_view operatorName) {
+  if (operatorName != agent_->operatorName || !isDoneStatus(status)) return;
+  ++doneByKind_[jobKind(jobId)];
+  const WorldJob* done = catalogueJob(jobId);
+  if (!done) return;
+  auto it = std::find_if(doneByCatalogueJob_.begin(), doneByCatalogueJob_.end(),
+                         [&](const auto& entry) { return entry.first == done; });
+  if (it == doneByCatalogueJob_.end()) doneByCatalogueJob_.emplace_back(done, 1);
+  else ++it->second;
 }
 
 WorkHistory WorkHistoryIndex::countsFor(const WorldJob& job) const {

@@ -30,9 +30,14 @@ std::int64_t workHistoryTerm(const WorkHistory& history);
 class WorkHistoryIndex {
  public:
   WorkHistoryIndex(const FrobbitOperator& agent, const std::vector<WorkboardRow>& rows);
+  // An empty index, filled one row at a time with `addRow` (the rows of a board context).
+  explicit WorkHistoryIndex(const FrobbitOperator& agent) : agent_(&agent) {}
+  // Counts the row when it is this agent's and done.
+  void addRow(std::string_view jobId, std::string_view status, std::string_view operatorName);
   WorkHistory countsFor(const WorldJob& job) const;
 
  private:
+  const FrobbitOperator* agent_ = nullptr;
   std::unordered_map<std::string, std::int64_t> doneByKind_;
   std::vector<std::pair<const WorldJob*, std::int64_t>> doneByCatalogueJob_;
 };

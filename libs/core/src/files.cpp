@@ -399,6 +399,66 @@ std::vector<std::string_view> nonBlankLines(std::string_view text) {
   return lines;
 }
 
+Result<Replacement> Replacement::begin(const FileLock&, const fs::path& path) {
+  const fs::path dir = parentOrDot(path);
+  std::string tmpl = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) return fail(errnoText("cannot create a temporary file for", path));
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  else ::fchmod(fd, 0644 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+  return Replacement(fd, path, std::move(tmpl));
+}
+
+Replacement::Replacement(int fd, fs::path target, std::string temporary)
+    : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)) {
+  buffer_.reserve(1 << 16);
+}
+
+Replacement::Replacement(Replacement&& other) noexcept
+    : fd_(other.fd_),
+      target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)),
+      buffer_(std::move(other.buffer_)),
+      failure_(std::move(other.failure_)) {
+  other.fd_ = -1;
+  other.temporary_.clear();
+}
+
+Replacement::~Replacement() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void Replacement::flush() {
+  if (failure_.empty() && !buffer_.empty())
+    if (auto written = writeAll(fd_, buffer_, temporary_); !written) failure_ = written.error();
+  buffer_.clear();
+}
+
+void Replacement::append(std::string_view bytes) {
+  if (bytes.size() > buffer_.capacity() - buffer_.size()) {
+    flush();
+    if (bytes.size() >= buffer_.capacity()) {
+      if (failure_.empty())
+        if (auto written = writeAll(fd_, bytes, temporary_); !written) failure_ = written.error();
+      return;
+    }
+  }
+  buffer_.append(bytes);
+}
+
+Result<void> Replacement::commit() {
+  flush();
+  if (failure_.empty() && ::fsync(fd_) != 0) failure_ = errnoText("cannot flush", temporary_);
+  ::close(fd_);
+  fd_ = -1;
+  if (!failure_.empty()) return fail(failure_);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errnoText("cannot replace", target_));
+  temporary_.clear();
+  return syncFolderOf(target_);
+}
+
 fs::path tempDirectory() {
   const char* t = std::getenv("TMPDIR");
   return (t && *t) ? fs::path(t) : fs::path("/tmp");

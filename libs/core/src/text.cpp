@@ -1,22 +1,39 @@
 #include "corvane/core/text.hpp"
 
+#include <array>
+
 #include "corvane/core/utf8.hpp"
 
 namespace corvane {
 
-std::string_view trimStartView(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t next = pos;
-    if (!unicode::isSpace(utf8::next(text, next))) break;
-    pos = next;
-  }
-  return text.substr(pos);
-}
+namespace {
+
+// White space among the bytes below 0x80 (blank, TAB, LF, VT, FF, CR): decided by a table, so
+// the common all-ASCII field is trimmed without decoding. A byte below 0x80 is always a code
+// point of its own, also in lenient decoding, so this gives the same result as the decoder.
+constexpr auto kAsciiSpace = [] {
+  std::array<bool, 128> table{};
+  for (char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+}  // namespace
+
+std::string_view trimStartView(std::string_view text) { return text.substr(unicode::skipSpace(text, 0)); }
 
 std::string_view trimEndView(std::string_view text) {
-  // Decoding forwards keeps the lenient reading of bad bytes the same as everywhere else.
-  return dropWhileEnd([](char32_t cp) { return unicode::isSpace(cp); }, text);
+  std::size_t end = text.size();
+  while (end > 0) {
+    const auto b = static_cast<unsigned char>(text[end - 1]);
+    if (b >= 0x80) {
+      // Only a text that ends in a byte above 0x7F is decoded, forwards, which keeps the
+      // lenient reading of bad bytes the same as everywhere else.
+      return dropWhileEnd([](char32_t cp) { return unicode::isSpace(cp); }, text.substr(0, end));
+    }
+    if (!kAsciiSpace[b]) break;
+    --end;
+  }
+  return text.substr(0, end);
 }
 
 std::string_view trimView(std::string_view text) { return trimEndView(trimStartView(text)); }

@@ -386,3 +386,41 @@ TEST_F(FilesTest, AReadAndAnAppendUnderOneHeldLockClaimOnce) {
 
 }  // namespace
 }  // namespace corvane::files
+
+namespace corvane::files {
+namespace {
+
+// A streamed replacement replaces the file only when committed; dropped, it leaves the file
+// and no temporary file behind. Large and small appends alike arrive in order.
+TEST(Replacement, CommitsWholeOrNotAtAll) {
+  const fs::path dir = tempDirectory() / ("corvane-replacement-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path target = dir / "store.tsv";
+  ASSERT_TRUE(writeFileAtomic(target, "old\n"));
+  auto lock = FileLock::acquire(target);
+  ASSERT_TRUE(lock.ok());
+  {
+    auto out = Replacement::begin(lock.value(), target);
+    ASSERT_TRUE(out.ok());
+    out->append("never written");
+  }
+  EXPECT_EQ(readFile(target).value(), "old\n");
+  const std::string big(200000, 'x');
+  {
+    auto out = Replacement::begin(lock.value(), target);
+    ASSERT_TRUE(out.ok());
+    out->append("a");
+    out->append(big);
+    out->append('b');
+    out->append(std::string(70000, 'y'));
+    ASSERT_TRUE(out->commit());
+  }
+  EXPECT_EQ(readFile(target).value(), "a" + big + "b" + std::string(70000, 'y'));
+  std::size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename() != "store.tsv.lock";
+  EXPECT_EQ(entries, 1u);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace corvane::files

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane/core/unquote.hpp"
+#include "corvane/core/utf8.hpp"
 
 namespace corvane {
 namespace {
@@ -103,6 +104,42 @@ TEST(Text, UnquoteTakesBackExactlyOneLiteral) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(unquote(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// The trim decides bytes below 0x80 by a table and decodes only the others; it must give what
+// decoding every code point gives, for every input, bad bytes included. Every text of up to
+// four pieces from an alphabet of ASCII and Unicode spaces, letters and broken sequences.
+TEST(Text, TrimFastPathEqualsTheDecodingTrim) {
+  const auto decodingTrim = [](std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t next = start;
+      if (!unicode::isSpace(utf8::next(text, next))) break;
+      start = next;
+    }
+    std::size_t keep = start;
+    for (std::size_t pos = start; pos < text.size();)
+      if (!unicode::isSpace(utf8::next(text, pos))) keep = pos;
+    return text.substr(start, keep - start);
+  };
+  const std::string pieces[] = {" ",        "\t",       "\r",        "\n",   "\v", "\f", "a",
+                                "\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\x83", "\xC3\xA9", "\xFF", "\xC2",
+                                "\xE3\x80", "\x80",     "\x1C"};
+  std::vector<std::string> level{""};
+  for (int pieceCount = 0; pieceCount <= 4; ++pieceCount) {
+    std::vector<std::string> longer;
+    for (const auto& text : level) {
+      EXPECT_EQ(trimView(text), decodingTrim(text)) << ::testing::PrintToString(text);
+      for (const auto& p : pieces) longer.push_back(text + p);
+    }
+    level = std::move(longer);
+  }
 }
 
 }  // namespace

@@ -248,6 +248,51 @@ TEST(TextRead, NumbersFlagsAndOthers) {
   EXPECT_TRUE(readWhole<Pairish>("Pairish (Arg 1) ['x']"));
 }
 
+// Wherever the parentheses of a run stand (around the pair, around its first component, or
+// both), the pair finds its own and reads the same value with the same number of readings.
+TEST(TextRead, APairFindsItsOwnParenthesisInARun) {
+  using P = std::pair<std::string, std::int64_t>;
+  const struct {
+    std::string text;
+    std::optional<P> value;
+    std::uint64_t count;
+  } cases[] = {
+      {"(\"a\",1)", P{"a", 1}, 1},
+      {"((\"a\"),1)", P{"a", 1}, 1},
+      {"(((\"a\")),1)", P{"a", 1}, 1},
+      {"(((\"a\",1)))", P{"a", 1}, 1},
+      {"((((\"a\")),1))", P{"a", 1}, 1},
+      // A character list inside n pairs of parentheses reads n + 1 ways.
+      {"((['a']),1)", P{"a", 1}, 2},
+      {"(((['a']),1))", P{"a", 1}, 2},
+      {"(['a'],1)", P{"a", 1}, 1},
+      // More ")" after the component than "(" before it, or none of the pair's own.
+      {"((\"a\")),1)", std::nullopt, 0},
+      {"(\"a\"),1)", std::nullopt, 0},
+      {"((\"a\",1)", std::nullopt, 0},
+      {"(\"a\" 1)", std::nullopt, 0},
+      // Deep runs of either kind.
+      {std::string(5000, '(') + "\"a\"" + std::string(4999, ')') + ",1)", P{"a", 1}, 1},
+      {std::string(5000, '(') + "\"a\",1" + std::string(5000, ')'), P{"a", 1}, 1},
+      {std::string(5000, '('), std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    const auto r = readsPrec<P>(0, c.text);
+    const bool whole = r && r->rest.empty();
+    EXPECT_EQ(whole ? std::optional<P>(r->value) : std::nullopt, c.value) << c.text.substr(0, 60);
+    if (whole) {
+      EXPECT_EQ(r->count, c.count) << c.text.substr(0, 60);
+    }
+  }
+  // In a list, as the fuzzer found it: many elements, each opened by a long run.
+  std::string list = "[";
+  for (int i = 0; i < 200; ++i) list += (i ? "," : "") + std::string(200, '(') + "\"x\"" + std::string(199, ')') + ",2)";
+  list += "]";
+  const auto read = readWhole<std::vector<P>>(list);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->size(), 200u);
+}
+
 TEST(TextRead, EscapeModeBelongsToTheType) {
   EXPECT_EQ(readWhole<Capital>(R"(Capital {s = "\X41\O101"})").value_or(Capital{}).s, "AA");
   EXPECT_FALSE(readWhole<Entry>(R"(Entry {name = "\X41", args = [], note = ""})"));

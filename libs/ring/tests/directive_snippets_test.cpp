@@ -132,6 +132,11 @@ TEST(ProposalAcceptors, Table) {
       {"export shield in json", fixJson + "\nmodule M (f) where", false, true, false, false, false, true, false, false},
       {"shielding phrase", "ACTION: a LOCATION: b -- uses import hiding", true, false, false, false, false, true, false,
        false},
+      // A proposal that silences the compiler is no fix, in any format.
+      {"deferral pragma in json", fixJson + "\\n+{-# OPTIONS_GHC -fdefer-type-errors #-}", false, true, false, false,
+       false, true, false, false},
+      {"deferral pragma in text", "ACTION: a LOCATION: b\n{-# options -fno-code #-}", true, false, false, false, false,
+       true, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -116,7 +116,7 @@ const EvidenceReaders& defaultEvidenceReaders() {
       academy::readRingStudyRows,
       readRepairMemories,
       academy::readAcademyExperience,
-      museumCandidates,
+      museum::museumCandidates,
       // The scrapheap does not keep its fragments in this build yet.
       []() -> corvane::Result<std::vector<ring::MemoryCandidate>> { return corvane::fail("not available in this build"); },
       workflow::store::readWorkflowPlans,

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "frobbits/academy/experience.hpp"
+#include "frobbits/academy/ring_study.hpp"
 #include "frobbits/academy/teaching/action.hpp"
 #include "frobbits/academy/teaching/qualification.hpp"
 #include "frobbits/academy/teaching/session.hpp"
@@ -22,7 +23,9 @@ std::string academyExperience(const Args& a) {
   return academy::academyExperienceRoute(a.empty() ? std::nullopt : std::optional<std::string_view>(a[0]));
 }
 std::string academyLedger(const Args&) { return unavailable("academy-ledger"); }
-std::string academyRingStudy(const Args&) { return unavailable("academy-ring-study"); }
+std::string academyRingStudy(const Args& a) {
+  return academy::academyRingStudyRoute(a[0], a[1], a[2], a[3], a[4]);
+}
 std::string academyTeacherQualify(const Args& a) { return academy::teaching::academyTeacherQualifyRoute(a[0], a[1]); }
 std::string academyTeachers(const Args& a) {
   return academy::teaching::academyTeachersRoute(a.empty() ? std::nullopt : std::optional<std::string>(a[0]));

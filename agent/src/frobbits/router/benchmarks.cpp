@@ -1,6 +1,7 @@
 // Router rows: benchmark texts, bounties, challenges and the self checks.
 #include <array>
 
+#include "frobbits/bounties/ledger.hpp"
 #include "frobbits/challenges/implement.hpp"
 #include "frobbits/compile_target.hpp"
 #include "frobbits/docs/benchmarks.hpp"
@@ -18,7 +19,7 @@ std::string cogWorkboardDispatch(const Args&) { return routes::cogWorkboardDispa
 namespace {
 
 std::string benchmarksText(const Args&) { return docs::benchmarksText(); }
-std::string bountyLeaderboard(const Args&) { return unavailable("bounty-leaderboard"); }
+std::string bountyLeaderboard(const Args&) { return bounties::bountyLeaderboardRoute(); }
 std::string buyPowerup(const Args& a) { return frobbits::buyPowerup(a.at(0), a.at(1)); }
 
 // Two arguments take the compile target of the manifest; five name it, and their attempt

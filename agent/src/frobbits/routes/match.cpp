@@ -1,10 +1,12 @@
 #include "frobbits/routes/match.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "frobbits/assessments/io.hpp"
 #include "frobbits/catalog.hpp"
 #include "frobbits/text.hpp"
+#include "frobbits/workboard/board.hpp"
 #include "frobbits/workboard/core.hpp"
 #include "frobbits/workboard/environment.hpp"
 #include "frobbits/workboard/profiles2.hpp"
@@ -81,6 +83,25 @@ MatchContext::MatchContext(const std::vector<FrobbitOperator>& agents) : agents_
     history_.emplace_back(agent, rows_);
     averages_.push_back(assessmentAveragesForOperator(agent.operatorName, assessed));
   }
+}
+
+MatchContext::MatchContext(const std::vector<FrobbitOperator>& agents, const workboard::BoardContext& board)
+    : agents_(agents) {
+  auto assessedRead = assessments::readOperatorAssessments();
+  const auto assessed = assessedRead ? std::move(assessedRead).value() : std::vector<OperatorAssessment>{};
+  history_.reserve(agents.size());
+  averages_.reserve(agents.size());
+  std::unordered_map<std::string_view, std::vector<std::size_t>> byName;
+  for (std::size_t i = 0; i < agents.size(); ++i) {
+    history_.emplace_back(agents[i]);
+    averages_.push_back(assessmentAveragesForOperator(agents[i].operatorName, assessed));
+    byName[agents[i].operatorName].push_back(i);
+  }
+  board.forEachRow([&](std::size_t, const workboard::WorkboardRowView& row) {
+    const auto it = byName.find(row.rowOperator);
+    if (it == byName.end()) return;
+    for (const std::size_t i : it->second) history_[i].addRow(row.rowJobId, row.rowStatus, row.rowOperator);
+  });
 }
 
 std::int64_t MatchContext::score(std::size_t i, const WorldJob& job) const {

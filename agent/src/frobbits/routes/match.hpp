@@ -9,6 +9,10 @@
 #include "frobbits/assessments.hpp"
 #include "frobbits/types.hpp"
 
+namespace frobbits::workboard {
+class BoardContext;
+}
+
 namespace frobbits::routes {
 
 // The floor below which an agent is not fit for a job.
@@ -37,6 +41,9 @@ std::string renderMatch(const FrobbitOperator& agent, const WorldJob& job, std::
 class MatchContext {
  public:
   explicit MatchContext(const std::vector<FrobbitOperator>& agents);
+  // The history from a board the command has opened, in one pass over its rows; `rows()` is
+  // then empty (the scores need only the history).
+  MatchContext(const std::vector<FrobbitOperator>& agents, const workboard::BoardContext& board);
   // The score of agent `i` of the list given, on the job.
   std::int64_t score(std::size_t i, const WorldJob& job) const;
   const std::vector<WorkboardRow>& rows() const { return rows_; }

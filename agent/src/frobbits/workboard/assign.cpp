@@ -2,7 +2,10 @@
 
 #include <optional>
 
+#include "corvane/core/files.hpp"
+#include "frobbit/pallex_client.hpp"
 #include "frobbits/catalog.hpp"
+#include "frobbits/workboard/board.hpp"
 #include "frobbits/workboard/core.hpp"
 #include "frobbits/workboard/environment.hpp"
 #include "frobbits/workboard/profiles.hpp"
@@ -14,10 +17,10 @@ namespace {
 
 constexpr std::string_view kAssignedNote = "assigned by workboard-assign";
 
-std::optional<WorldJob> firstMergedJob(const std::string& jobId) {
-  for (auto& job : mergedJobsIO())
-    if (job.jobId == jobId) return job;
-  return std::nullopt;
+const WorldJob* findJob(const std::vector<WorldJob>& merged, const std::string& jobId) {
+  for (const auto& job : merged)
+    if (job.jobId == jobId) return &job;
+  return nullptr;
 }
 
 // The reply to a job that is not open, given its status and the operator its row names.
@@ -31,55 +34,86 @@ std::string notOpenReply(const std::string& operatorName, const std::string& job
   return "workboard-assign: job not open: " + jobId + " status=" + status;
 }
 
-}  // namespace
+// Writes what the board holds (the seed rows of readiness, the assignment) and passes the
+// reply on.
+std::string committed(BoardContext& board, std::string reply) {
+  if (auto written = board.commit(); !written) return "workboard-assign: failed\nerror: " + written.error();
+  return reply;
+}
 
-std::string workboardAssignRoute(const std::string& operatorName, const std::string& jobId) {
-  if (auto ready = ensureWorkboardReady(); !ready) return "workboard-assign: failed\nerror: " + ready.error() + "\n";
-  if (!agentByNameIO(operatorName)) return "workboard-assign: unknown agent: " + operatorName;
-  const auto job = firstMergedJob(jobId);
-  if (!job) return "workboard-assign: unknown job: " + jobId;
+// The assignment on a board opened for change: readiness, the checks and the change all see
+// the one read, and the board's lock is held from the read to the rewrite, so a command that
+// took the job meanwhile keeps it.
+std::string assignOnBoard(BoardContext& board, const std::string& operatorName, const std::string& jobId) {
+  if (auto ready = ensureWorkboardReady(board); !ready) return "workboard-assign: failed\nerror: " + ready.error() + "\n";
+  bool known = false;
+  for (const auto& agent : *board.agents()) known = known || agent.operatorName == operatorName;
+  if (!known) return committed(board, "workboard-assign: unknown agent: " + operatorName);
+  const auto merged = mergedJobsFrom(board);
+  const WorldJob* job = findJob(merged, jobId);
+  if (!job) return committed(board, "workboard-assign: unknown job: " + jobId);
   const std::string& status = job->jobStatus;
-  if (status != "open")
-    return notOpenReply(operatorName, jobId, status, status == "assigned" ? workboardRowOperator(jobId) : "");
-
+  if (status != "open") {
+    const auto row = board.firstRow(jobId);
+    const std::string current = status == "assigned" && row ? std::string(row->rowOperator) : std::string();
+    return committed(board, notOpenReply(operatorName, jobId, status, current));
+  }
   const std::string stamp = currentStamp();
-  // The status is decided again under the board's lock: a command that took the job meanwhile
-  // keeps it, and this one reports what it found.
-  std::optional<std::string> taken;
-  auto updated = changeWorkboardRows([&](std::vector<WorkboardRow>& rows) -> corvane::Result<bool> {
-    bool found = false;
-    for (auto& row : rows) {
-      if (row.rowJobId != jobId) continue;
-      if (!found && row.rowStatus != "open") {
-        taken = notOpenReply(operatorName, jobId, row.rowStatus, row.rowOperator);
-        return false;
-      }
-      found = true;
-      row.rowStatus = "assigned";
-      row.rowUpdated = stamp;
-      row.rowOperator = operatorName;
-      row.rowNotes = kAssignedNote;
-    }
-    if (!found) return corvane::fail("workboard job not found: " + jobId);
-    return true;
-  });
-  if (taken) return *taken;
-  if (!updated) return "workboard-assign: failed\nerror: " + updated.error();
+  bool found = false;
+  for (std::size_t i = 0; i < board.size(); ++i) {
+    if (board.jobIdOf(i) != jobId) continue;
+    WorkboardRow row = board.row(i).owned();
+    row.rowStatus = "assigned";
+    row.rowUpdated = stamp;
+    row.rowOperator = operatorName;
+    row.rowNotes = kAssignedNote;
+    board.replace(i, row);
+    found = true;
+  }
+  if (!found) return committed(board, "workboard-assign: failed\nerror: workboard job not found: " + jobId);
+  if (auto written = board.commit(); !written) return "workboard-assign: failed\nerror: " + written.error();
   // The event is a record of the change, not part of it: its failure leaves the assignment.
   (void)appendWorkboardEvent(stamp, jobId, "assigned", operatorName, "", kAssignedNote);
   return "workboard-assign: ok\noperator: " + operatorName + "\njob-id: " + jobId +
          "\nnext: frobbits workboard-realize " + jobId + "\n";
 }
 
+}  // namespace
+
+std::string workboardAssignRoute(const std::string& operatorName, const std::string& jobId) {
+  auto board = BoardContext::open(BoardAccess::Change);
+  if (!board) return "workboard-assign: failed\nerror: " + board.error() + "\n";
+  return assignOnBoard(board.value(), operatorName, jobId);
+}
+
 std::string workboardAutoAssignRoute(const std::string& jobId) {
-  const auto job = firstMergedJob(jobId);
-  if (!job) return "workboard-auto-assign: unknown job: " + jobId;
-  const std::string name = pickBestOperatorNameForJob(*job);
+  // The job is looked up before anything is made: an unknown job leaves the root as it was.
+  auto root = frobbit::frobbitsEvaluationRootPath();
+  if (!root) return "workboard-auto-assign: unknown job: " + jobId;
+  auto board = BoardContext::open(corvane::files::isDirectory(root.value()) ? BoardAccess::Change : BoardAccess::Read);
+  if (!board) return "workboard-auto-assign: unknown job: " + jobId;
+  const auto merged = mergedJobsFrom(board.value());
+  const WorldJob* found = findJob(merged, jobId);
+  if (!found) return "workboard-auto-assign: unknown job: " + jobId;
+  const WorldJob job = *found;
+  const auto [operators, source] = operatorsForMatchIO();
+  const std::string name = pickBestOperatorNameForJob(job, operators, board.value());
   if (name == "unassigned") return "workboard-auto-assign: no operator match for " + jobId;
-  const auto profile = agentByNameIO(name);
-  const std::string assignment = workboardAssignRoute(name, jobId);
+  std::optional<FrobbitOperator> profile;
+  for (const auto& op : operators)
+    if (op.operatorName == name) {
+      profile = op;
+      break;
+    }
+  std::string assignment;
+  if (board->access() == BoardAccess::Change) {
+    if (source == "persisted") board->setAgents(operators);
+    assignment = assignOnBoard(board.value(), name, jobId);
+  } else {
+    assignment = workboardAssignRoute(name, jobId);
+  }
   return "workboard-auto-assign: ok\njob-id: " + jobId + "\noperator: " + name +
-         "\nrequired-rank: " + renderRank(job->jobRequiredRank) +
+         "\nrequired-rank: " + renderRank(job.jobRequiredRank) +
          "\nmatched-status: " + (profile ? renderRank(profile->operatorRank) : std::string("pre-frobbit")) + "\n" +
          assignment + "\n";
 }

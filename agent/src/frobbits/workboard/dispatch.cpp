@@ -38,13 +38,15 @@ void markRow(const std::string& jobId, const std::function<void(WorkboardRow&)>&
 // naming the row's operator.
 void markAndRecord(const std::string& jobId, const std::string& status, const std::string& stamp,
                    const std::string& note) {
-  const std::string operatorName = workboardRowOperator(jobId);
+  // The operator is the first row's, as the mark finds it: no read of its own.
+  std::optional<std::string> operatorName;
   markRow(jobId, [&](WorkboardRow& row) {
+    if (!operatorName) operatorName = row.rowOperator;
     row.rowStatus = status;
     row.rowUpdated = stamp;
     row.rowNotes = note;
   });
-  (void)appendWorkboardEvent(stamp, jobId, status, operatorName, "", note);
+  (void)appendWorkboardEvent(stamp, jobId, status, operatorName.value_or(""), "", note);
 }
 
 // Quarn or its resolver being there but not startable fails the batch like any other reason,
@@ -77,7 +79,9 @@ std::int64_t feedbackScore(std::string_view status) {
   return status == "returned" || status == "completed" || status == "done" ? 70 : 0;
 }
 
-std::string dispatchAssignedJobs(const std::vector<WorldJob>& jobs) {
+std::string dispatchAssignedJobs(const std::vector<WorldJob>& jobs) { return dispatchAssignedJobsWithWork(jobs).report; }
+
+DispatchOutcome dispatchAssignedJobsWithWork(const std::vector<WorldJob>& jobs) {
   const std::string started = currentStamp();
   for (const auto& job : jobs) markAndRecord(job.jobId, "running", started, std::string(kRunningNote));
 
@@ -95,7 +99,7 @@ std::string dispatchAssignedJobs(const std::vector<WorldJob>& jobs) {
       markAndRecord(job.jobId, "failed", failed, note);
       maybeApplyProfileForJob(job.jobId, "failed");
     }
-    return report;
+    return DispatchOutcome{report, std::nullopt};
   }
 
   const auto& collected = outcome.value().quarnBatchCollected;
@@ -122,7 +126,10 @@ std::string dispatchAssignedJobs(const std::vector<WorldJob>& jobs) {
     return std::string();
   };
   for (std::size_t i = 0; i < collected.size(); ++i) {
-    const auto& [jobId, quarnJobId, text] = collected[i];
+    // Named references, not structured bindings: the lambda below captures them, which older
+    // compilers (clang before 16) refuse for bindings.
+    const std::string& jobId = std::get<0>(collected[i]);
+    const std::string& quarnJobId = std::get<1>(collected[i]);
     markRow(jobId, [&](WorkboardRow& row) {
       row.rowStatus = outcomes[i].status;
       row.rowUpdated = recordId;
@@ -155,7 +162,8 @@ std::string dispatchAssignedJobs(const std::vector<WorldJob>& jobs) {
       landEvalRecord(EvalRecordKind::EvalDispatch, recordId, transcriptHash(report), report,
                      dispatchGearboxText(outcome.value()),
                      {{"linked-jobs", commaList(ids)}, {"provider", "quarn:batch-components/1"}}, std::nullopt);
-  return report + "\nquarn-learning-feedback:\n" + feedback + "\n" + landed;
+  return DispatchOutcome{report + "\nquarn-learning-feedback:\n" + feedback + "\n" + landed,
+                         outcome.value().quarnBatchWorkReport};
 }
 
 }  // namespace frobbits::workboard

@@ -13,6 +13,7 @@
 #include "frobbits/catalog.hpp"
 #include "frobbits/fixtures.hpp"
 #include "frobbits/notebook.hpp"
+#include "frobbits/workboard/board.hpp"
 #include "frobbits/workboard/collect.hpp"
 #include "frobbits/workboard/core.hpp"
 #include "frobbits/workboard/dynamic_jobs.hpp"
@@ -25,25 +26,83 @@ namespace frobbits::workboard {
 
 namespace {
 
-// The seed rows of the candidates (catalogue, then submitted) whose id no row has.
-std::vector<WorkboardRow> missingSeedRows(const std::vector<WorkboardRow>& rows, const std::vector<WorldJob>& submitted) {
-  std::unordered_set<std::string_view> ids;
-  ids.reserve(rows.size());
-  for (const auto& row : rows) ids.insert(row.rowJobId);
+// The seed rows of the candidates (catalogue, then submitted) whose id no row has. Only the
+// candidates' ids are kept while the rows are passed over, so the check costs memory by jobs.
+template <class Rows>
+std::vector<WorkboardRow> missingSeedRows(const Rows& forEachRowId, const std::vector<WorldJob>& submitted) {
+  std::unordered_set<std::string_view> missing;
+  for (const auto* list : {&jobs(), &submitted})
+    for (const auto& job : *list) missing.insert(job.jobId);
+  forEachRowId([&](std::string_view id) {
+    missing.erase(id);
+    return !missing.empty();
+  });
   std::vector<WorkboardRow> seeds;
   for (const auto* list : {&jobs(), &submitted})
     for (const auto& job : *list)
-      if (!ids.contains(job.jobId)) seeds.push_back(catalogWorkboardRow(job));
+      if (missing.contains(job.jobId)) seeds.push_back(catalogWorkboardRow(job));
   return seeds;
+}
+
+std::vector<WorkboardRow> missingSeedRowsOf(const std::vector<WorkboardRow>& rows, const std::vector<WorldJob>& submitted) {
+  return missingSeedRows(
+      [&](const auto& visit) {
+        for (const auto& row : rows)
+          if (!visit(row.rowJobId)) return;
+      },
+      submitted);
+}
+
+std::vector<WorkboardRow> missingSeedRowsOf(const BoardContext& board, const std::vector<WorldJob>& submitted) {
+  return missingSeedRows(
+      [&](const auto& visit) {
+        for (std::size_t i = 0; i < board.size(); ++i)
+          if (!visit(board.jobIdOf(i))) return;
+      },
+      submitted);
+}
+
+// Seeds the board's missing rows: into the board for its commit (Change), or at once under
+// the board's lock, deciding again on what stands there then (Read).
+corvane::Result<void> seedBoardFromCatalog(BoardContext& board) {
+  const auto& read = board.submittedJobs();
+  if (!read) return corvane::fail(read.error());
+  const auto& submitted = read.value();
+  auto seeds = missingSeedRowsOf(board, submitted);
+  if (seeds.empty()) return corvane::success();
+  if (board.access() == BoardAccess::Read) {
+    auto written = changeWorkboardRows([&](std::vector<WorkboardRow>& current) -> corvane::Result<bool> {
+      auto now = missingSeedRowsOf(current, submitted);
+      if (now.empty()) return false;
+      current.insert(current.end(), std::make_move_iterator(now.begin()), std::make_move_iterator(now.end()));
+      return true;
+    });
+    if (!written) return written;
+  }
+  for (const auto& seed : seeds) board.append(seed);
+  return corvane::success();
 }
 
 }  // namespace
 
 corvane::Result<std::string> ensureWorkboardReady() {
+  auto root = frobbit::frobbitsEvaluationRootPath();
+  if (!root) return corvane::fail(root.error());
+  auto board = BoardContext::open(BoardAccess::Read);
+  if (!board) return corvane::fail(board.error());
+  return ensureWorkboardReady(board.value());
+}
+
+corvane::Result<std::string> ensureWorkboardReady(BoardContext& board) {
   auto root = frobbit::ensureFrobbitsEnvironmentDirs();
   if (!root) return corvane::fail(root.error());
-  if (auto seeded = seedWorkboardFromCatalog(); !seeded) return corvane::fail(seeded.error());
-  if (auto profiles = seedOperatorProfilesFromCatalog(); !profiles) return corvane::fail(profiles.error());
+  if (auto seeded = seedBoardFromCatalog(board); !seeded) return corvane::fail(seeded.error());
+  // A command that has read the stored profiles already hands them in; they stand as read.
+  if (!board.agents()) {
+    auto profiles = seededOperatorProfiles();
+    if (!profiles) return corvane::fail(profiles.error());
+    board.setAgents(std::move(profiles).value());
+  }
   if (auto store = workflow::ensureWorkflowStore(); !store) return corvane::fail(store.error());
   if (auto notebook = workflow::store::ensureLedger("design-notebook.tsv", notebookHeader); !notebook)
     return corvane::fail(notebook.error());
@@ -80,19 +139,9 @@ std::string environmentSetupRoute(const FixtureSeeder& seedFixtures) {
 }
 
 corvane::Result<void> seedWorkboardFromCatalog() {
-  auto submitted = readDynamicJobs();
-  if (!submitted) return corvane::fail(submitted.error());
-  auto rows = readWorkboardRows();
-  if (!rows) return corvane::fail(rows.error());
-  // On a complete board this read is all there is; only a board that lacks rows takes the lock,
-  // and then decides again on what it finds under it.
-  if (missingSeedRows(rows.value(), submitted.value()).empty()) return corvane::success();
-  return changeWorkboardRows([&](std::vector<WorkboardRow>& current) -> corvane::Result<bool> {
-    auto seeds = missingSeedRows(current, submitted.value());
-    if (seeds.empty()) return false;
-    current.insert(current.end(), std::make_move_iterator(seeds.begin()), std::make_move_iterator(seeds.end()));
-    return true;
-  });
+  auto board = BoardContext::open(BoardAccess::Read);
+  if (!board) return corvane::fail(board.error());
+  return seedBoardFromCatalog(board.value());
 }
 
 StatusOverlay statusOverlay(const std::vector<WorkboardRow>& rows) {
@@ -108,8 +157,9 @@ WorldJob applyWorkboardRow(const StatusOverlay& overlay, WorldJob job) {
 }
 
 std::vector<WorldJob> mergedJobsIO() {
-  auto rows = readWorkboardRows();
-  return mergedJobsWith(rows ? rows.value() : std::vector<WorkboardRow>{});
+  auto board = BoardContext::open(BoardAccess::Read);
+  if (!board) return mergedJobsWith({});
+  return mergedJobsFrom(board.value());
 }
 
 std::vector<WorldJob> mergedJobsWith(const std::vector<WorkboardRow>& rows) {
@@ -138,17 +188,20 @@ std::string workboardOutcomeStatus(std::string_view result) {
 }
 
 corvane::Result<void> updateWorkboardJob(std::string_view jobId, const std::function<WorkboardRow(WorkboardRow)>& change) {
-  if (auto ready = ensureWorkboardReady(); !ready) return corvane::fail(ready.error());
-  return changeWorkboardRows([&](std::vector<WorkboardRow>& rows) -> corvane::Result<bool> {
-    bool found = false;
-    for (auto& row : rows) {
-      if (row.rowJobId != jobId) continue;
-      row = change(std::move(row));
-      found = true;
-    }
-    if (!found) return corvane::fail("workboard job not found: " + std::string(jobId));
-    return true;
-  });
+  // One read under the board's lock serves readiness, the search and the change; the seed rows
+  // readiness adds are written with the change, in one rewrite.
+  auto board = BoardContext::open(BoardAccess::Change);
+  if (!board) return corvane::fail(board.error());
+  if (auto ready = ensureWorkboardReady(board.value()); !ready) return corvane::fail(ready.error());
+  bool found = false;
+  for (std::size_t i = 0; i < board->size(); ++i) {
+    if (board->jobIdOf(i) != jobId) continue;
+    board->replace(i, change(board->row(i).owned()));
+    found = true;
+  }
+  if (auto written = board->commit(); !written) return written;
+  if (!found) return corvane::fail("workboard job not found: " + std::string(jobId));
+  return corvane::success();
 }
 
 std::string currentStamp() { return workflow::store::currentWorkflowStamp(); }

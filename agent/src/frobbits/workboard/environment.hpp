@@ -19,6 +19,11 @@ namespace frobbits::workboard {
 // workflow ledgers, the design notebook and "returns"; gives the root path. A second call on a
 // complete root writes nothing.
 corvane::Result<std::string> ensureWorkboardReady();
+// The same on a board the command has opened: the seed check looks at the board's rows, the
+// seed rows go into the board (a Change board writes them with the command's own change at its
+// commit; a Read board writes them at once), and the agent profiles are left in the board.
+class BoardContext;
+corvane::Result<std::string> ensureWorkboardReady(BoardContext& board);
 // `environment-setup` (agent words `init`, `setup`): readiness, then the drill fixtures, and a
 // report of where every store lives. `seedFixtures` makes the fixture projects.
 using FixtureSeeder = std::function<corvane::Result<std::vector<std::string>>()>;

@@ -1,5 +1,7 @@
 #include "frobbits/workboard/profiles.hpp"
 
+#include "frobbits/workboard/board.hpp"
+
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
@@ -7,6 +9,7 @@
 #include "corvane/core/files.hpp"
 #include "frobbits/routes/match.hpp"
 #include "frobbits/text.hpp"
+#include "frobbits/workboard/board.hpp"
 #include "frobbits/workboard/core.hpp"
 #include "frobbits/workboard/environment.hpp"
 #include "frobbits/workboard/profiles2.hpp"
@@ -97,13 +100,7 @@ void applyTerminalProfileUpdate(std::string_view name, std::string_view status) 
 
 namespace {
 
-std::optional<WorkboardRow> firstRowOf(std::string_view jobId) {
-  auto rows = readWorkboardRows();
-  if (!rows) return std::nullopt;
-  for (auto& row : rows.value())
-    if (row.rowJobId == jobId) return std::move(row);
-  return std::nullopt;
-}
+std::optional<WorkboardRow> firstRowOf(std::string_view jobId) { return firstWorkboardRowOf(jobId); }
 
 }  // namespace
 
@@ -114,51 +111,54 @@ std::string workboardRowOperator(std::string_view jobId) {
 
 void maybeApplyProfileForJob(std::string_view jobId, std::string_view status) {
   if (!isAmong(status, profileTerminalStatuses())) return;
-  // One read of the workboard serves both the operator and the marker test.
-  const auto row = firstRowOf(jobId);
-  const std::string operatorName = row ? row->rowOperator : std::string();
-  if (!agentByNameIO(operatorName)) return;
-  if (row && profileAppliedInNotes(row->rowNotes)) return;
-  if (!ensureWorkboardReady()) return;
-  // The row is marked first, under the board's lock, and only the command that marks it applies
-  // the outcome: two commands closing the same job apply it once. The row stays marked even
-  // when the profile could not be written.
+  std::string operatorName;
   bool marked = false;
-  (void)changeWorkboardRows([&](std::vector<WorkboardRow>& rows) -> Result<bool> {
-    bool found = false;
-    for (auto& r : rows) {
-      if (r.rowJobId != jobId) continue;
-      if (!found && profileAppliedInNotes(r.rowNotes)) return false;
-      found = true;
-      r.rowNotes = appendProfileAppliedNote(r.rowNotes);
+  {
+    // One read of the board, under its lock, serves the operator, the marker test and the
+    // mark: the row is marked first, and only the command that marks it applies the outcome,
+    // so two commands closing the same job apply it once. The row stays marked even when the
+    // profile could not be written.
+    auto board = BoardContext::open(BoardAccess::Change);
+    if (!board) return;
+    const auto first = board->firstRow(jobId);
+    operatorName = first ? std::string(first->rowOperator) : std::string();
+    if (!agentByNameIO(operatorName)) return;
+    if (first && profileAppliedInNotes(first->rowNotes)) return;
+    if (!ensureWorkboardReady(board.value())) return;
+    for (std::size_t i = 0; i < board->size(); ++i) {
+      if (board->jobIdOf(i) != jobId) continue;
+      WorkboardRow row = board->row(i).owned();
+      row.rowNotes = appendProfileAppliedNote(row.rowNotes);
+      board->replace(i, row);
+      marked = true;
     }
-    marked = found;
-    return found;
-  });
+    if (!board->commit()) return;
+  }
   if (marked) (void)updateOperatorProfileFromTerminal(operatorName, status);
 }
 
 std::vector<WorldJob> assignedJobsForDispatch() {
-  auto rows = readWorkboardRows();
+  auto board = BoardContext::open(BoardAccess::Read);
   auto profiles = agentsIO();
-  if (!rows || !profiles) return {};
+  if (!board || !profiles) return {};
   // The rows read here give the merged statuses too: the board is read once.
-  const auto merged = mergedJobsWith(rows.value());
-  std::unordered_set<std::string> known;
+  const auto merged = mergedJobsFrom(board.value());
+  std::unordered_set<std::string_view> known;
   for (const auto& p : profiles.value()) known.insert(p.operatorName);
-  std::unordered_set<std::string> dispatchable;
-  for (const auto& row : rows.value())
+  std::unordered_set<std::string_view> dispatchable;
+  board->forEachRow([&](std::size_t, const WorkboardRowView& row) {
     if (row.rowStatus == "assigned" && known.contains(row.rowOperator)) dispatchable.insert(row.rowJobId);
+  });
   std::vector<WorldJob> selected;
   for (const auto& job : merged)
     if (dispatchable.contains(job.jobId)) selected.push_back(job);
   return selected;
 }
 
-std::string pickBestOperatorNameForJob(const WorldJob& job) {
-  const auto [operators, source] = operatorsForMatchIO();
-  // The board and the assessment log are read once for all the operators, not once for each.
-  const routes::MatchContext context(operators);
+namespace {
+
+std::string bestOperatorName(const WorldJob& job, const std::vector<FrobbitOperator>& operators,
+                             const routes::MatchContext& context) {
   std::string best = "unassigned";
   std::int64_t bestScore = -1;
   for (std::size_t i = 0; i < operators.size(); ++i) {
@@ -172,6 +172,21 @@ std::string pickBestOperatorNameForJob(const WorldJob& job) {
     }
   }
   return best;
+}
+
+}  // namespace
+
+std::string pickBestOperatorNameForJob(const WorldJob& job) {
+  const auto [operators, source] = operatorsForMatchIO();
+  // The board and the assessment log are read once for all the operators, not once for each.
+  const routes::MatchContext context(operators);
+  return bestOperatorName(job, operators, context);
+}
+
+std::string pickBestOperatorNameForJob(const WorldJob& job, const std::vector<FrobbitOperator>& operators,
+                                       const BoardContext& board) {
+  const routes::MatchContext context(operators, board);
+  return bestOperatorName(job, operators, context);
 }
 
 }  // namespace frobbits::workboard

@@ -43,5 +43,9 @@ std::vector<WorldJob> assignedJobsForDispatch();
 // Of the operators the job's rank admits, the one with the highest live match score of at
 // least 50 (equal scores: the greatest name), or "unassigned".
 std::string pickBestOperatorNameForJob(const WorldJob& job);
+// The same over the agents and the board a command holds (its history read from the board's rows).
+class BoardContext;
+std::string pickBestOperatorNameForJob(const WorldJob& job, const std::vector<FrobbitOperator>& operators,
+                                       const BoardContext& board);
 
 }  // namespace frobbits::workboard

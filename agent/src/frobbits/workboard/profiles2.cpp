@@ -181,6 +181,8 @@ corvane::Result<std::vector<FrobbitOperator>> readOperatorProfiles() {
   return migrateLegacyProfiles();
 }
 
+corvane::Result<std::vector<FrobbitOperator>> seededOperatorProfiles() { return seededProfiles(); }
+
 corvane::Result<void> seedOperatorProfilesFromCatalog() {
   auto seeded = seededProfiles();
   if (!seeded) return corvane::fail(seeded.error());

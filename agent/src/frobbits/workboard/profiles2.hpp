@@ -50,6 +50,9 @@ corvane::Result<std::vector<FrobbitOperator>> migrateLegacyProfiles();
 corvane::Result<std::vector<FrobbitOperator>> readOperatorProfiles();
 // Writes the seed agents when the store holds no profile.
 corvane::Result<void> seedOperatorProfilesFromCatalog();
+// The seeding step's result: the profiles that stand in "agents.tsv" afterwards (one read of
+// a store that has profiles).
+corvane::Result<std::vector<FrobbitOperator>> seededOperatorProfiles();
 // The seeding step, then the stored profiles.
 corvane::Result<std::vector<FrobbitOperator>> agentsIO();
 // The seeding step and a change of the profiles in one read and rewrite under the store's lock.

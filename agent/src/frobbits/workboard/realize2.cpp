@@ -1,10 +1,12 @@
 #include "frobbits/workboard/realize2.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "frobbits/catalog.hpp"
 #include "frobbits/routes/jobs.hpp"
 #include "frobbits/text.hpp"
+#include "frobbits/workboard/board.hpp"
 #include "frobbits/workboard/core.hpp"
 #include "frobbits/workboard/environment.hpp"
 #include "frobbits/workboard/profiles.hpp"
@@ -12,20 +14,24 @@
 namespace frobbits::workboard {
 
 std::string workboardRealizeRoute(const std::string& jobId, const Realizer& realize) {
-  if (auto ready = ensureWorkboardReady(); !ready)
-    return "workboard-realize: environment not ready\nerror: " + ready.error();
-  // One read of the board gives both the merged jobs and the row's status.
-  const auto rows = readWorkboardRows();
-  const auto merged = mergedJobsWith(rows ? rows.value() : std::vector<WorkboardRow>{});
-  const auto job = std::find_if(merged.begin(), merged.end(), [&](const WorldJob& j) { return j.jobId == jobId; });
-  if (job == merged.end()) return "workboard-realize: unknown job: " + jobId;
-  std::string status = "open";
-  if (rows) {
-    const auto row = std::find_if(rows->begin(), rows->end(), [&](const WorkboardRow& r) { return r.rowJobId == jobId; });
-    if (row != rows->end()) status = row->rowStatus;
+  std::optional<WorldJob> chosen;
+  {
+    // One read of the board serves readiness, the merged jobs and the row's status. It is read,
+    // not held, and let go before the realization, which changes the board through its own
+    // updates.
+    auto board = BoardContext::open(BoardAccess::Read);
+    if (!board) return "workboard-realize: environment not ready\nerror: " + board.error();
+    if (auto ready = ensureWorkboardReady(board.value()); !ready)
+      return "workboard-realize: environment not ready\nerror: " + ready.error();
+    auto merged = mergedJobsFrom(board.value());
+    const auto job = std::find_if(merged.begin(), merged.end(), [&](const WorldJob& j) { return j.jobId == jobId; });
+    if (job == merged.end()) return "workboard-realize: unknown job: " + jobId;
+    const auto row = board->firstRow(jobId);
+    const std::string status = row ? std::string(row->rowStatus) : std::string("open");
+    if (status != "assigned") return "workboard-realize: job not assigned: " + jobId + " status=" + status;
+    chosen = std::move(*job);
   }
-  if (status != "assigned") return "workboard-realize: job not assigned: " + jobId + " status=" + status;
-  const std::string realization = realize(*job);
+  const std::string realization = realize(*chosen);
   return "workboard-realize: ok\njob-id: " + jobId + "\nkind: " + jobKind(jobId) + "\n" + realization + "\n";
 }
 

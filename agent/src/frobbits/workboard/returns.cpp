@@ -51,7 +51,7 @@ std::optional<fs::path> bundleFile(const std::string& root, std::string_view ref
 }  // namespace
 
 std::string workboardRoute() {
-  const auto merged = mergedJobsIO();
+  const auto merged = mergedJobsIO();  // one read of the board, rows as views
   auto root = frobbit::frobbitsEvaluationRootPath();
   std::string view =
       "workboard:\n"

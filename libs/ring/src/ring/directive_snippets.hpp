@@ -46,6 +46,7 @@ bool acceptsGovernedForkJson(std::string_view answer);
 // Whether some line, after its leading white space, reads "def " and holds "(" and ":".
 bool looksLikePythonDef(std::string_view answer);
 bool acceptsNoPython(std::string_view answer);
+// Both governed acceptors also require `acceptsNoCompilerSilencing`.
 bool acceptsGovernedFix(std::string_view answer);
 bool acceptsGovernedImplementation(std::string_view answer);
 
@@ -58,5 +59,14 @@ bool isRestrictedImportLine(std::string_view line);
 bool proposalAddsExportShield(std::string_view proposal);
 bool proposalAddsRestrictedImport(std::string_view proposal);
 bool acceptsNoShielding(std::string_view proposal);
+
+// --- compiler-silencing detection ---
+// False when a proposal (JSON diff, unified diff, full file or fork patch; JSON string escapes
+// are read through) adds or keeps an `OPTIONS_GHC` or `OPTIONS` file-header pragma (the name
+// read case-insensitively, as ghc reads it) or a `ghc-options` field (and its continuation
+// lines) that names -fdefer-type-errors, -fdefer-typed-holes, -fdefer-out-of-scope-variables
+// or -fno-code: such a proposal leaves the error in place and hides it. Lines a diff removes
+// ("-") do not count.
+bool acceptsNoCompilerSilencing(std::string_view proposal);
 
 }  // namespace ring

@@ -117,6 +117,36 @@ class FileLock {
   int fd_ = -1;
 };
 
+// A whole-file replacement written as it is produced, for a caller that holds the lock of
+// `path` (a store rewritten from rows that are views into the text it read, with no copy of
+// the whole new text in memory): bytes go through a small buffer into a temporary file beside
+// `path`; `commit` flushes it and renames it over `path` (the folder flushed too). A
+// replacement that is not committed removes its temporary file.
+class Replacement {
+ public:
+  static Result<Replacement> begin(const FileLock& held, const fs::path& path);
+  Replacement(Replacement&& other) noexcept;
+  Replacement& operator=(Replacement&&) = delete;
+  Replacement(const Replacement&) = delete;
+  ~Replacement();
+
+  void append(std::string_view bytes);
+  void append(char c) {
+    if (buffer_.size() == buffer_.capacity()) flush();
+    buffer_.push_back(c);
+  }
+  Result<void> commit();
+
+ private:
+  Replacement(int fd, fs::path target, std::string temporary);
+  void flush();
+  int fd_ = -1;
+  fs::path target_;
+  std::string temporary_;
+  std::string buffer_;
+  std::string failure_;
+};
+
 // The same append for a caller that already holds the lock of `path` (the guard `held`), so that
 // what it read under the lock and what it appends belong to one critical section.
 Result<void> appendHoldingLock(const FileLock& held, const fs::path& path, std::string_view row,

@@ -31,7 +31,10 @@
 // the same value and the same rest, and a value holding several such texts reads once for each
 // combination. A reading is therefore held as one value, its rest and a count of the equal
 // readings that saturates at 2^64 - 1, never as copies. Parentheses are counted in a loop, so
-// deep nesting neither recurses nor re-reads the input; reading is linear in the text.
+// deep nesting neither recurses nor re-reads the input; reading is linear in the text. A pair
+// finds its own "(" in a run from the ")" tokens after its first component, read once; only a
+// first component that may itself open with "(" (a pair, the empty value) tries each "(" of
+// the run in turn.
 //
 // A type may ask for the capital escapes \O and \X in its texts with CORVANE_READ_ESCAPES.
 #include <cstddef>
@@ -176,35 +179,71 @@ std::optional<Parsed<std::vector<T>>> readListPrec(const ReadInput& in, std::siz
 
 namespace read_detail {
 
+// Whether a value's own printed form may begin with "(" (a pair, the empty value, or a choice
+// or box holding one). Every other value takes each "(" before it as an enclosing pair.
+template <class T>
+struct OpensWithParen : std::bool_constant<IsPair<T>::value || std::is_same_v<T, Unit>> {};
+template <class T>
+struct OpensWithParen<Boxed<T>> : OpensWithParen<T> {};
+template <class... Ts>
+struct OpensWithParen<std::variant<Ts...>> : std::bool_constant<(OpensWithParen<Ts>::value || ...)> {};
+
+// The pair whose own "(" is the one after `own` others of the run at `pos`.
+template <class T>
+std::optional<Parsed<T>> pairWithOwnParen(const ReadInput& in, std::size_t afterOwn, std::size_t own) {
+  using A = typename T::first_type;
+  using B = typename T::second_type;
+  auto a = readPrec<A>(in, afterOwn, 0);
+  if (!a) return std::nullopt;
+  auto comma = punct(in.text, a->end, ',');
+  if (!comma) return std::nullopt;
+  auto b = readPrec<B>(in, *comma, 0);
+  if (!b) return std::nullopt;
+  auto close = punct(in.text, b->end, ')');
+  if (!close) return std::nullopt;
+  auto end = closes(in.text, *close, own);
+  if (!end) return std::nullopt;
+  return Parsed<T>{T{std::move(a->value), std::move(b->value)}, *end, multiply(a->count, b->count)};
+}
+
 template <class T>
 std::optional<Parsed<T>> pair(const ReadInput& in, std::size_t pos) {
   using A = typename T::first_type;
-  using B = typename T::second_type;
   // The pair's own "(" is one of the opening run; the others belong to enclosing parentheses
-  // or to the first component. Try the innermost first, which is the printed form.
+  // or to the first component.
   const auto [opens, inner] = countOpens(in.text, pos);
-  (void)inner;
-  std::size_t at = pos;
-  std::vector<std::size_t> after;  // offset after each "(" of the run
-  after.reserve(opens);
-  for (std::size_t i = 0; i < opens; ++i) {
-    at = *punct(in.text, at, '(');
-    after.push_back(at);
+  if (opens == 0) return std::nullopt;
+  if constexpr (!OpensWithParen<A>::value) {
+    // The first component takes every "(" after the pair's own as enclosing parentheses, so
+    // its core reads the same whichever "(" is the pair's: read it once, and the ")" tokens
+    // after it say how many of the run are the component's. One candidate is left, so the
+    // run is walked a fixed number of times: reading stays linear however deep it is.
+    auto core = readPrec<A>(in, inner, 0);
+    if (!core) return std::nullopt;
+    std::size_t theirs = 0;
+    for (std::size_t at = core->end; theirs + 1 < opens; ++theirs) {
+      auto close = punct(in.text, at, ')');
+      if (!close) break;
+      at = *close;
+    }
+    const std::size_t own = opens - 1 - theirs;
+    std::size_t at = pos;
+    for (std::size_t i = 0; i <= own; ++i) at = *punct(in.text, at, '(');
+    return pairWithOwnParen<T>(in, at, own);
+  } else {
+    // A first component that may open with "(" itself: every "(" of the run is tried as the
+    // pair's own, innermost first, which is the printed form.
+    std::size_t at = pos;
+    std::vector<std::size_t> after;  // offset after each "(" of the run
+    after.reserve(opens);
+    for (std::size_t i = 0; i < opens; ++i) {
+      at = *punct(in.text, at, '(');
+      after.push_back(at);
+    }
+    for (std::size_t own = opens; own-- > 0;)
+      if (auto r = pairWithOwnParen<T>(in, after[own], own)) return r;
+    return std::nullopt;
   }
-  for (std::size_t own = opens; own-- > 0;) {
-    auto a = readPrec<A>(in, after[own], 0);
-    if (!a) continue;
-    auto comma = punct(in.text, a->end, ',');
-    if (!comma) continue;
-    auto b = readPrec<B>(in, *comma, 0);
-    if (!b) continue;
-    auto close = punct(in.text, b->end, ')');
-    if (!close) continue;
-    auto end = closes(in.text, *close, own);
-    if (!end) continue;
-    return Parsed<T>{T{std::move(a->value), std::move(b->value)}, *end, multiply(a->count, b->count)};
-  }
-  return std::nullopt;
 }
 
 template <class E>

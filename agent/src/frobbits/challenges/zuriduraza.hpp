@@ -1,0 +1,52 @@
+#pragma once
+// Frobbits.Challenges.Zuriduraza: what bounty planning through Pallex "accelerate-file" needs
+// besides the run itself: who may plan (the "accelerate" tool or the "accelerate-planner"
+// powerup), a bounty's staged steps, the text tests applied to the planner's reply, and the
+// temporary file that hands the plan to Pallex for the length of one call.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "corvane/core/files.hpp"
+#include "corvane/core/result.hpp"
+#include "frobbits/types.hpp"
+
+namespace frobbits::challenges {
+
+// Passes with the tool "accelerate" (the inventory is then not read) or an owned
+// "accelerate-planner"; otherwise "need accelerate tool or buy-powerup <name>
+// accelerate-planner", or "inventory unavailable: <message>".
+corvane::Result<void> checkAccelerateAccess(const FrobbitOperator& profile);
+// The bounty's plan steps (the catalogue's table).
+std::vector<std::string> bountySteps(const VadireBounty& bounty);
+// Every non-empty suffix, longest first (code points); none for the empty text.
+std::vector<std::string> tails(std::string_view text);
+bool isPrefixOf(std::string_view prefix, std::string_view text);
+// Whether the needle is a prefix of one of the text's non-empty suffixes: the empty text
+// contains nothing, not even the empty needle.
+bool accelerateContains(std::string_view needle, std::string_view text);
+
+// The plan file of one "accelerate-file" call: created in $TMPDIR ("frobbits-accelerator-"
+// and a unique part, mode 0600), holding exactly the content and closed before the action
+// runs; removed on every way out, a failed write included. A removal that fails names the
+// leftover path on standard error and the action's result stands.
+class AccelerateTempFile {
+ public:
+  explicit AccelerateTempFile(std::string_view content);  // throws when it cannot be made
+  ~AccelerateTempFile();
+  AccelerateTempFile(const AccelerateTempFile&) = delete;
+  AccelerateTempFile& operator=(const AccelerateTempFile&) = delete;
+  std::string path() const { return file_.path().string(); }
+
+ private:
+  corvane::files::TempFile file_;
+};
+
+template <class Action>
+auto withAccelerateTempFile(std::string_view content, Action&& action) {
+  const AccelerateTempFile file(content);
+  return std::forward<Action>(action)(file.path());
+}
+
+}  // namespace frobbits::challenges
