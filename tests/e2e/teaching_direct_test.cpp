@@ -6,12 +6,13 @@
 #include "call_log.hpp"
 #include "frobbits/workboard/policy.hpp"
 #include "harness.hpp"
+#include "teaching_world.hpp"
 
 namespace corvane::e2e {
 namespace {
 
-const std::string kGear = "provider-calls: 1\nquarn-route: q1\nverdict-escape: 0\n";
-const std::string kHeader = "agent-name\tstatus\twallet\tskills\ttools\treliability\tcompleted\tfailed\tcontext\n";
+const std::string& kGear = kLiveDeepGear;
+const std::string& kHeader = kRosterHeader;
 
 frobbits::FrobbitOperator nib(const std::string& context = "eager") {
   return {"nib", frobbits::Rank::Frobbit, 3, {"parsing"}, {"pallex"}, 40, 2, 1, context};
@@ -20,8 +21,7 @@ frobbits::FrobbitOperator nib(const std::string& context = "eager") {
 class TeachingDirect : public ::testing::Test {
  protected:
   void SetUp() override {
-    world_.writeConfig({{"runtime", (world_.standins() / "resolver").string()}, {"pallex-authority", "p.map"}});
-    world_.mapProgram("pallex", (world_.standins() / "pallex").string());
+    teachingWorld(world_, "");
     roster("eager");
   }
   void roster(const std::string& context) const {

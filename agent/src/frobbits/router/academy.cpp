@@ -30,10 +30,10 @@ std::string academyTeacherQualify(const Args& a) { return academy::teaching::aca
 std::string academyTeachers(const Args& a) {
   return academy::teaching::academyTeachersRoute(a.empty() ? std::nullopt : std::optional<std::string>(a[0]));
 }
-std::string academyTeachingApply(const Args&) { return unavailable("academy-teaching-apply"); }
+std::string academyTeachingApply(const Args& a) { return academy::teaching::academyTeachingApplyRoute(a[0], a[1]); }
 std::string academyTeachingAssess(const Args&) { return unavailable("academy-teaching-assess"); }
 std::string academyTeachingDirect(const Args& a) { return academy::teaching::academyTeachingDirectRoute(a[0], a[1], a[2]); }
-std::string academyTeachingRevert(const Args&) { return unavailable("academy-teaching-revert"); }
+std::string academyTeachingRevert(const Args& a) { return academy::teaching::academyTeachingRevertRoute(a[0], a[1]); }
 std::string academyTeachingSessions(const Args& a) {
   return academy::teaching::academyTeachingSessionsRoute(a.empty() ? std::nullopt : std::optional<std::string>(a[0]));
 }
@@ -44,7 +44,7 @@ std::string academyTeachingStartDirect(const Args& a) {
   return academy::teaching::academyTeachingStartDirectRoute(a[0], a[1], a[2], a[3]);
 }
 std::string academyTeachingSteer(const Args& a) { return academy::teaching::academyTeachingSteerRoute(a[0], a[1], a[2]); }
-std::string academyTeachingStep(const Args&) { return unavailable("academy-teaching-step"); }
+std::string academyTeachingStep(const Args& a) { return academy::teaching::academyTeachingStepRoute(a[0]); }
 std::string academyTrial(const Args&) { return unavailable("academy-trial"); }
 
 constexpr std::array rows = {
