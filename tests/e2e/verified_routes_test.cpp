@@ -30,6 +30,7 @@ const std::set<std::string> kBound = {
     "notebook",
     "quarn",
     "ring-study-results",
+    "scrapheap",
     "stack",
     "turn",
 };

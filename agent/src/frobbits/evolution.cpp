@@ -74,8 +74,7 @@ std::string evolutionCloseRoute() {
 }
 
 EvolutionBoard realEvolutionBoard() {
-  return EvolutionBoard{static_cast<corvane::Result<std::string> (*)()>(&workboard::ensureWorkboardReady),
-                        &workboard::mergedJobsIO, &workboard::assignedJobsForDispatch,
+  return EvolutionBoard{[] { return workboard::ensureWorkboardReady(); }, &workboard::mergedJobsIO, &workboard::assignedJobsForDispatch,
                         &workboard::workboardAutoAssignRoute, &workboard::dispatchAssignedJobsWithWork};
 }
 

@@ -3,6 +3,8 @@
 
 #include "frobbits/docs/benchmarks.hpp"
 #include "frobbits/router/rows.hpp"
+#include "frobbits/scrapheap.hpp"
+#include "frobbits/scrapheap/ledger.hpp"
 #include "frobbits/seeds/leaderboard.hpp"
 #include "frobbits/seeds/render.hpp"
 #include "frobbits/seeds/run.hpp"
@@ -11,11 +13,11 @@ namespace frobbits::router {
 namespace {
 
 std::string retrievalChallengesText(const Args&) { return docs::retrievalChallengesText(); }
-std::string scrapheap(const Args&) { return unavailable("scrapheap"); }
-std::string scrapheapActivities(const Args&) { return unavailable("scrapheap-activities"); }
+std::string scrapheap(const Args&) { return scrapheap::scrapheapRoute(); }
+std::string scrapheapActivities(const Args&) { return scrapheap::scrapheapActivitiesRoute(); }
 std::string scrapheapAssemble(const Args&) { return unavailable("scrapheap-assemble"); }
 std::string scrapheapAssess(const Args&) { return unavailable("scrapheap-assess"); }
-std::string scrapheapChallengesText(const Args&) { return unavailable("scrapheap-challenges"); }
+std::string scrapheapChallengesText(const Args&) { return scrapheap::scrapheapChallengesText(); }
 std::string scrapheapForage(const Args&) { return unavailable("scrapheap-forage"); }
 std::string scrapheapLeaderboard(const Args&) { return unavailable("scrapheap-leaderboard"); }
 std::string scrapheapReorganize(const Args&) { return unavailable("scrapheap-reorganize"); }

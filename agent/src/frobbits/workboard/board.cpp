@@ -1,6 +1,7 @@
 #include "frobbits/workboard/board.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -148,7 +149,20 @@ corvane::Result<void> BoardContext::commit() {
   if (!out) throw std::runtime_error(out.error());
   out->append(workboardHeader);
   out->append('\n');
-  for (const std::string_view line : lines_) appendRow(*out, line, *viewWorkboardRow(line));
+  // A changed row goes out exactly as it was rendered; only rows read from the board are brought
+  // into the writer's form.
+  const std::string_view read = text_ ? std::string_view(*text_) : std::string_view();
+  const auto fromRead = [&](std::string_view line) {
+    return std::less_equal<>()(read.data(), line.data()) && std::less<>()(line.data(), read.data() + read.size());
+  };
+  for (const std::string_view line : lines_) {
+    if (fromRead(line)) {
+      appendRow(*out, line, *viewWorkboardRow(line));
+    } else {
+      out->append(line);
+      out->append('\n');
+    }
+  }
   out->append('\n');
   if (auto written = out->commit(); !written) throw std::runtime_error(written.error());
   changed_ = false;
