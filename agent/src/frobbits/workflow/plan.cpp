@@ -109,6 +109,67 @@ corvane::Result<AccelerateWorkflow> createAcceptedWorkflow(std::string_view sour
   return workflow;
 }
 
+WorkflowTransition supersedeTransition(std::string_view workflowId, const WorkflowStage& stage) {
+  return store::newTransition(workflowId, stage.stageId, renderStageState(stage.stageState), "superseded",
+                              stage.stageAssignedOperator, "accepted plan revision replaced an unverified stage",
+                              stage.stageEvidenceRef, stage.stageResultRevision);
+}
+
+corvane::Result<AccelerateWorkflow> reviseWorkflowPlan(std::string_view workflowId, std::string_view contextRef,
+                                                       std::string_view contextHash, std::string_view failureRef,
+                                                       const std::vector<std::string>& objectives) {
+  const auto found = store::workflowById(workflowId);
+  const auto allStages = store::readWorkflowStages();
+  if (!found) return corvane::fail(found.error());
+  if (!allStages) return corvane::fail(allStages.error());
+  const std::string stamp = store::currentWorkflowStamp();
+  std::vector<WorkflowStage> kept, superseded, verified;
+  for (const auto& s : allStages.value()) {
+    if (s.stageWorkflowId != workflowId) continue;
+    if (s.stageState == StageState::StageVerified) verified.push_back(s);
+    if (s.stageState == StageState::StageVerified || s.stageState == StageState::StageSuperseded)
+      kept.push_back(s);
+    else
+      superseded.push_back(s);
+  }
+  std::vector<WorkflowTransition> transitions;
+  for (const auto& s : superseded) transitions.push_back(supersedeTransition(workflowId, s));
+
+  AccelerateWorkflow workflow = found.value();
+  const std::int64_t parent = workflow.workflowPlanVersion;
+  workflow.workflowPlanVersion = parent + 1;
+  workflow.workflowState = WorkflowState::WorkflowPending;
+  workflow.workflowUpdatedAt = stamp;
+
+  std::vector<std::string> used = objectives;
+  if (used.empty())
+    for (const auto& s : superseded) used.push_back(s.stageObjective);
+  const auto ordered = sortStagesByOrder(verified);
+  const std::vector<std::string> anchor =
+      ordered.empty() ? std::vector<std::string>{} : std::vector<std::string>{ordered.back().stageId};
+  auto replacements =
+      makeStages(workflowId, workflow.workflowPlanVersion, anchor, used, "replanned stage verification", stamp);
+  for (auto& r : replacements) r.stageOrder += static_cast<std::int64_t>(verified.size());
+
+  std::vector<WorkflowStage> stages = kept;
+  for (auto s : superseded) {
+    s.stageState = StageState::StageSuperseded;
+    s.stageUpdatedAt = stamp;
+    stages.push_back(std::move(s));
+  }
+  stages.insert(stages.end(), replacements.begin(), replacements.end());
+
+  corvane::FirstFailure failure;
+  failure.note(store::storeWorkflow(workflow));
+  failure.note(store::storeWorkflowStages(workflowId, stages));
+  failure.note(store::recordWorkflowPlan({std::string(workflowId), workflow.workflowPlanVersion, parent, "accepted",
+                                          std::string(contextRef), std::string(contextHash), std::string(failureRef),
+                                          stamp}));
+  for (const auto& t : transitions) failure.note(store::recordWorkflowTransition(t));
+  if (failure.failed()) return corvane::fail(failure.message());
+  return workflow;
+}
+
 corvane::Result<AccelerateWorkflow> createBountyWorkflow(const VadireBounty& bounty, std::string_view operatorName,
                                                          std::string_view contextRef, std::string_view contextHash) {
   const auto firm = firmForOperator(operatorName);
