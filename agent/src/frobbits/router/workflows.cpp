@@ -22,7 +22,9 @@ std::string reassignWorkflowStage(const Args& args) {
   return workflow::reassignWorkflowStage(args[0], args[1], args[2]);
 }
 std::string workflowReplan(const Args&) { return unavailable("workflow-replan"); }
-std::string reviseWorkflowThroughPallex(const Args&) { return unavailable("workflow-revise"); }
+std::string reviseWorkflowThroughPallex(const Args& a) {
+  return workflow::reviseWorkflowThroughPallex(a[0], a[1], a[2], a[3]);
+}
 std::string workflowState(const Args& args) { return workflow::workflowStateRoute(args[0]); }
 std::string workflowStoreStatus(const Args&) { return workflow::workflowStoreStatusRoute(); }
 
