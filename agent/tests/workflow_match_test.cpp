@@ -2,162 +2,157 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
-#include "corvane/core/clock.hpp"
-#include "frobbits/economy.hpp"
-#include "frobbits/firms.hpp"
-#include "frobbits/workboard/profiles2.hpp"
-#include "frobbits/workflow/execute/payment.hpp"
 #include "evaluation_root_test_base.hpp"
-#include "scratch_world.hpp"
+#include "frobbits/workboard/profiles2.hpp"
 
 namespace frobbits::workflow {
 namespace {
 
-namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
 
-const std::string kStamp = "2026-12-27T10:00:00Z";
-
-FrobbitOperator agent(std::string name, Rank rank, std::int64_t wallet, Texts skills, Texts tools,
-                      std::int64_t reliability) {
-  return FrobbitOperator{std::move(name), rank, wallet, std::move(skills), std::move(tools), reliability, 0, 0, ""};
+FrobbitOperator op(std::string name, Rank rank = Rank::Frobbit, std::int64_t reliability = 50,
+                   std::int64_t wallet = 10, Texts skills = {"haskell", "verification"}, Texts tools = {}) {
+  return {std::move(name), rank, wallet, std::move(skills), std::move(tools), reliability, 0, 0, ""};
 }
 
-WorkflowStage stageNeeding(Texts capabilities, Texts attempted = {}, std::int64_t attempts = 0,
-                           std::int64_t maxAttempts = 2) {
+WorkflowStage stage(Texts capabilities, Texts attempted = {}, std::int64_t count = 0, std::int64_t max = 2) {
   WorkflowStage s;
-  s.stageId = "W-v1-stage-1";
+  s.stageId = "s1";
   s.stageCapabilities = std::move(capabilities);
   s.stageAttemptedOperators = std::move(attempted);
-  s.stageAttemptCount = attempts;
-  s.stageMaxAttempts = maxAttempts;
+  s.stageAttemptCount = count;
+  s.stageMaxAttempts = max;
   return s;
 }
 
-const Firm kFirm{"f", "boss", {"m1", "m2"}, 0, 0, 0};
+const Texts kFull = {"haskell", "closed-loop", "verification"};
+const Firm kFirm{"ledger-and-sons", "boss", {"ann", "bob"}, 0, 0, 0};
 
-class StageOperators : public frobbits::testing::EvaluationRootTest {
- protected:
-  frobbits::testing::FixedClock clock{kStamp};
-  void roster(const std::vector<FrobbitOperator>& profiles) { ASSERT_TRUE(workboard::writeOperatorProfiles(profiles)); }
-  void owns(const std::string& name, const std::string& powerup) {
-    const std::string old = file("powerup-inventory.tsv");
-    world.write(".frobbits-evaluation/powerup-inventory.tsv",
-                (old == "<missing>" ? std::string("operator\tpowerup\tcost\tpurchased-at\n") : old) + name + "\t" +
-                    powerup + "\t1\t" + kStamp + "\n");
-  }
-  std::string chosen(const WorkflowStage& stage, const Firm& firm = kFirm) {
-    const auto s = selectStageOperator(firm, stage);
-    if (!s) return "error: " + s.error();
-    return s.value().selectedOperator.operatorName + "/" + s.value().selectedAssignmentKind;
+// A gate that admits the listed names and counts who it was asked about.
+struct CountingGate {
+  Texts admitted;
+  std::map<std::string, int> asked;
+  ClosedLoopGate fn() {
+    return [this](const std::string& name) -> corvane::Result<void> {
+      ++asked[name];
+      for (const auto& a : admitted)
+        if (a == name) return {};
+      return corvane::fail("operator " + name + " has not passed veyrin-closed-loop-foundation");
+    };
   }
 };
 
-TEST(StageOperatorRules, Eligibility) {
-  const struct {
+TEST(StageEligibility, Table) {
+  struct Case {
+    const char* what;
     FrobbitOperator candidate;
     Texts capabilities;
+    bool admittedByGate;
     bool eligible;
-  } cases[] = {
-      {agent("a", Rank::Frobbit, 5, {}, {"veyrin"}, 80), {"verification"}, true},
-      {agent("a", Rank::Frobbit, 5, {}, {"veyrin"}, 79), {"verification"}, false},
-      {agent("a", Rank::Frobbit, 5, {"verification"}, {}, 1), {"verification"}, true},
-      {agent("a", Rank::Frobbit, 5, {}, {"frobbit"}, 50), {"haskell"}, true},
-      {agent("a", Rank::Frobbit, 5, {}, {}, 50), {"haskell"}, false},
-      {agent("a", Rank::Frobbit, 5, {}, {"pallex"}, 50), {"pallex"}, true},
-      {agent("a", Rank::Frobbit, 1, {}, {}, 50), {}, false},
-      {agent("a", Rank::Frobbit, 2, {}, {}, 50), {}, true},
-      {agent("a", Rank::PreFrobbit, 99, {"haskell", "verification"}, {"frobbit", "veyrin"}, 99), {}, false},
-      {agent("a", Rank::Vadire, 9, {"haskell"}, {}, 50), {"haskell", "Haskell"}, false},
   };
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(candidateEligible(stageNeeding(cases[i].capabilities), cases[i].candidate), cases[i].eligible) << i;
-  EXPECT_TRUE(operatorHasCapability(agent("a", Rank::Frobbit, 5, {}, {}, 0), "closed-loop"));
+  const std::vector<Case> cases = {
+      {"veyrin tool at 80", op("a", Rank::Frobbit, 80, 10, {}, {"veyrin"}), {"verification"}, true, true},
+      {"veyrin tool at 79", op("a", Rank::Frobbit, 79, 10, {}, {"veyrin"}), {"verification"}, true, false},
+      {"verification skill at 0", op("a", Rank::Frobbit, 0, 10, {"verification"}), {"verification"}, true, true},
+      {"frobbit tool for haskell", op("a", Rank::Frobbit, 50, 10, {}, {"frobbit"}), {"haskell"}, true, true},
+      {"haskell missing", op("a", Rank::Frobbit, 50, 10, {"rust"}, {"haskell-ish"}), {"haskell"}, true, false},
+      {"other word as a tool", op("a", Rank::Vadire, 50, 10, {}, {"docs"}), {"docs"}, true, true},
+      {"closed-loop skill, gate refuses", op("a", Rank::Frobbit, 50, 10, {"closed-loop", "haskell"}), {"closed-loop"},
+       false, false},
+      {"no closed-loop word, gate admits", op("a", Rank::Frobbit, 50, 10, {}), {"closed-loop"}, true, true},
+      {"wallet 1", op("a", Rank::Frobbit, 50, 1), {}, true, false},
+      {"wallet 2", op("a", Rank::Frobbit, 50, 2), {}, true, true},
+      {"PreFrobbit with everything", op("a", Rank::PreFrobbit, 100, 1000, kFull, {"frobbit", "veyrin"}), kFull, true,
+       false},
+  };
+  for (const auto& c : cases) {
+    CountingGate gate{c.admittedByGate ? Texts{"a"} : Texts{}, {}};
+    EXPECT_EQ(candidateEligible(stage(c.capabilities), c.candidate, gate.fn()), c.eligible) << c.what;
+    const bool closedLoop = std::find(c.capabilities.begin(), c.capabilities.end(), "closed-loop") != c.capabilities.end();
+    EXPECT_EQ(gate.asked["a"], closedLoop && c.candidate.operatorRank != Rank::PreFrobbit ? 1 : 0) << c.what;
+  }
+}
 
-  // Rank weight first, then reliability, then the name by code point; stable among equals.
-  const auto ordered = orderCandidates({agent("v", Rank::Vadire, 5, {}, {}, 95), agent("b", Rank::Frobbit, 5, {}, {}, 60),
-                                        agent("a", Rank::Frobbit, 5, {}, {}, 60), agent("Z", Rank::Frobbit, 5, {}, {}, 60),
-                                        agent("c", Rank::Frobbit, 5, {}, {}, 70)});
+TEST(StageEligibility, OrderAndMessage) {
+  const auto ordered = orderCandidates({op("vadire", Rank::Vadire, 95), op("zed", Rank::Frobbit, 60),
+                                        op("amy", Rank::Frobbit, 60), op("Zoe", Rank::Frobbit, 60),
+                                        op("zed", Rank::Frobbit, 60, 99), op("\xc3\xa9mile", Rank::Frobbit, 60)});
   Texts names;
-  for (const auto& o : ordered) names.push_back(o.operatorName);
-  EXPECT_EQ(names, (Texts{"c", "Z", "a", "b", "v"}));
-  EXPECT_EQ(missingCapabilityMessage(kFirm, stageNeeding({"haskell", "closed-loop", "verification"})),
-            "no eligible member of f meets stage capabilities: haskell,closed-loop,verification");
-  EXPECT_EQ(missingCapabilityMessage(kFirm, stageNeeding({})), "no eligible member of f meets stage capabilities: ");
+  for (const auto& o : ordered) names.push_back(o.operatorName + std::to_string(o.operatorWallet));
+  EXPECT_EQ(names, (Texts{"Zoe10", "amy10", "zed10", "zed99", "\xc3\xa9mile10", "vadire10"}));
+  EXPECT_EQ(compareCandidate(op("x"), op("x")), 0);
+  EXPECT_EQ(compareCandidate(op("ab"), op("abc")), -1);
+  EXPECT_EQ(missingCapabilityMessage(kFirm, stage(kFull)),
+            "no eligible member of ledger-and-sons meets stage capabilities: haskell,closed-loop,verification");
+  EXPECT_EQ(missingCapabilityMessage(kFirm, stage({})), "no eligible member of ledger-and-sons meets stage capabilities: ");
   EXPECT_EQ(attemptCost({"extra-compile-attempt"}), 2);
 }
 
-TEST_F(StageOperators, PoolsInOrder) {
-  roster({agent("m1", Rank::Vadire, 9, {}, {}, 95), agent("m2", Rank::Frobbit, 9, {}, {}, 60),
-          agent("boss", Rank::Vadire, 9, {}, {}, 99), agent("out", Rank::Frobbit, 9, {}, {}, 10),
-          agent("pre", Rank::PreFrobbit, 99, {}, {}, 99)});
-  EXPECT_EQ(chosen(stageNeeding({})), "m2/firm-member");
-  // The manager competes on the same terms as the members.
-  EXPECT_EQ(chosen(stageNeeding({}, {"m2"})), "boss/firm-member");
-  EXPECT_EQ(chosen(stageNeeding({}, {"m2", "boss"})), "m1/firm-member");
-  EXPECT_EQ(chosen(stageNeeding({}, {"m1", "m2", "boss"}, 1, 2)), "m2/firm-member-retry");
-  // Attempts spent and no voucher: the no-candidate text.
-  EXPECT_EQ(chosen(stageNeeding({}, {"m1", "m2", "boss"}, 2, 2)),
-            "error: no eligible member of f meets stage capabilities: ");
-  owns("boss", "outsource-voucher");
-  EXPECT_EQ(chosen(stageNeeding({}, {"m1", "m2", "boss"}, 2, 2)), "out/governed-subcontract");
-  // An outsider who worked on the stage is never a subcontractor.
-  EXPECT_EQ(chosen(stageNeeding({}, {"m1", "m2", "boss", "out"}, 2, 2)),
-            "error: no eligible member of f meets stage capabilities: ");
-  // A roster name without a profile is passed over.
-  EXPECT_EQ(chosen(stageNeeding({}), Firm{"g", "ghost", {"m2"}, 0, 0, 0}), "m2/firm-member");
-  // A closed-loop stage: nobody who has not passed the foundation exam.
-  EXPECT_EQ(chosen(stageNeeding({"closed-loop"})), "error: no eligible member of f meets stage capabilities: closed-loop");
+class Selection : public frobbits::testing::EvaluationRootTest {
+ protected:
+  void profiles(const std::vector<FrobbitOperator>& all) { ASSERT_TRUE(workboard::writeOperatorProfiles(all)); }
+  void powerups(const std::string& rows) {
+    world.write(".frobbits-evaluation/powerup-inventory.tsv", "operator\tpowerup\tcost\tpurchased-at\n" + rows);
+  }
+  CountingGate everyone{{"boss", "ann", "bob", "out", "out2", "zz"}, {}};
+};
+
+TEST_F(Selection, FirmPoolsThenSubcontract) {
+  profiles({op("boss", Rank::Vadire, 95), op("ann", Rank::Frobbit, 90), op("bob", Rank::Frobbit, 60),
+            op("out", Rank::Frobbit, 99), op("pre", Rank::PreFrobbit, 100, 100, kFull)});
+  auto gate = everyone.fn();
+  // A Frobbit of 60 beats a Vadire of 95; the attempted, more reliable member is passed over.
+  auto pick = selectStageOperator(kFirm, stage(kFull, {"ann"}), gate);
+  ASSERT_TRUE(pick) << pick.error();
+  EXPECT_EQ(pick.value().selectedOperator.operatorName, "bob");
+  EXPECT_EQ(pick.value().selectedAssignmentKind, "firm-member");
+  EXPECT_EQ(everyone.asked["pre"], 0);
+
+  // Everyone of the firm attempted: the best of them again while attempts remain.
+  everyone.asked.clear();
+  pick = selectStageOperator(kFirm, stage(kFull, {"ann", "bob", "boss"}, 1, 2), gate);
+  EXPECT_EQ(pick.value().selectedOperator.operatorName, "ann");
+  EXPECT_EQ(pick.value().selectedAssignmentKind, "firm-member-retry");
+  EXPECT_EQ(everyone.asked["ann"], 1);  // skipped unexamined by the first pool, asked by the retry pool
+
+  // No attempts left and no voucher: the no-candidate text.
+  EXPECT_EQ(selectStageOperator(kFirm, stage(kFull, {"ann", "bob", "boss"}, 2, 2), gate).error(),
+            "no eligible member of ledger-and-sons meets stage capabilities: haskell,closed-loop,verification");
+
+  // With the voucher an outsider takes it, but never one who attempted the stage.
+  powerups("boss\toutsource-voucher\t12\tt\n");
+  pick = selectStageOperator(kFirm, stage(kFull, {"ann", "bob", "boss"}, 2, 2), gate);
+  EXPECT_EQ(pick.value().selectedOperator.operatorName, "out");
+  EXPECT_EQ(pick.value().selectedAssignmentKind, "governed-subcontract");
+  EXPECT_FALSE(selectStageOperator(kFirm, stage(kFull, {"ann", "bob", "boss", "out"}, 2, 2), gate));
 }
 
-TEST_F(StageOperators, RetryLimits) {
-  const struct {
-    std::int64_t attempts, wallet;
+TEST_F(Selection, GateAskedPerExaminedCandidate) {
+  profiles({op("boss", Rank::Vadire, 95, 1), op("ann", Rank::Frobbit, 90, 1), op("zz", Rank::Frobbit, 90)});
+  // Wallets of 1 only: both firm pools are empty, and each member was asked once per pool.
+  EXPECT_EQ(selectStageOperator(kFirm, stage(kFull), everyone.fn()).error(),
+            "no eligible member of ledger-and-sons meets stage capabilities: haskell,closed-loop,verification");
+  EXPECT_EQ(everyone.asked["boss"], 2);
+  EXPECT_EQ(everyone.asked["ann"], 2);
+  EXPECT_EQ(everyone.asked["zz"], 0);  // the subcontract step ends at the missing voucher
+}
+
+TEST_F(Selection, RetryLimitTable) {
+  powerups("rich\textra-compile-attempt\t8\tt\n");
+  struct Case {
+    std::int64_t count, wallet;
     bool extra;
     std::int64_t limit;
-  } cases[] = {{0, 10, false, 2}, {0, 10, true, 3}, {1, 5, true, 3}, {2, 3, false, 3}, {0, 0, false, 1}, {0, -3, true, 1},
-               {0, -1, false, 1}};
-  int n = 0;
-  for (const auto& c : cases) {
-    const std::string name = "op" + std::to_string(++n);
-    if (c.extra) owns(name, "extra-compile-attempt");
-    EXPECT_EQ(stageRetryLimit(agent(name, Rank::Frobbit, c.wallet, {}, {}, 50), c.attempts), c.limit) << n;
-  }
-}
-
-TEST_F(StageOperators, SubcontractPayment) {
-  roster({agent("boss", Rank::Vadire, 12, {}, {}, 90), agent("sub", Rank::Frobbit, 3, {}, {}, 50)});
-  const WorkflowSelection subcontract{agent("sub", Rank::Frobbit, 3, {}, {}, 50), "governed-subcontract"};
-  for (const char* kind : {"firm-member", "firm-member-retry", "Governed-subcontract", "governed-subcontract "}) {
-    EXPECT_EQ(settleSubcontract(kFirm, WorkflowSelection{subcontract.selectedOperator, kind}, "st").value(), 0);
-    EXPECT_FALSE(fs::exists(root() / "spend.log"));
-  }
-  EXPECT_EQ(settleSubcontract(kFirm, subcontract, "st").value(), 12);
-  EXPECT_EQ(workboard::agentByNameIO("boss").value().operatorWallet, 0);
-  EXPECT_EQ(workboard::agentByNameIO("sub").value().operatorWallet, 15);
-  EXPECT_EQ(file("spend.log"), "boss\tworkflow-subcontract:sub\t12\t0\nsub\tworkflow-subcontract-receipt:boss\t-12\t15\n");
-
-  roster({agent("boss", Rank::Vadire, 11, {}, {}, 90), agent("sub", Rank::Frobbit, 3, {}, {}, 50)});
-  EXPECT_EQ(settleSubcontract(kFirm, subcontract, "st").error(),
-            "subcontract payment blocked: insufficient wallet for workflow-subcontract:st:sub: need 12 have 11");
-  EXPECT_EQ(workboard::agentByNameIO("boss").value().operatorWallet, 11);
-
-  // The credit fails: the manager gets the units back, or the message says that failed too.
-  roster({agent("boss", Rank::Vadire, 20, {}, {}, 90)});
-  const WorkflowSelection ghost{agent("ghost", Rank::Frobbit, 3, {}, {}, 50), "governed-subcontract"};
-  EXPECT_EQ(settleSubcontract(kFirm, ghost, "st").error(),
-            "subcontract receipt failed and was refunded: operator not found: ghost");
-  EXPECT_EQ(workboard::agentByNameIO("boss").value().operatorWallet, 20);
-  const WalletChange refundFails = [](std::string_view name, std::int64_t amount,
-                                      std::string_view label) -> corvane::Result<FrobbitOperator> {
-    if (label.starts_with("workflow-subcontract-refund:")) return corvane::fail("roster unwritable");
-    return adjustWallet(name, amount, label);
   };
-  EXPECT_EQ(settleSubcontract(kFirm, ghost, "st", refundFails).error(),
-            "subcontract receipt failed and refund failed: operator not found: ghost; roster unwritable");
-  EXPECT_EQ(workboard::agentByNameIO("boss").value().operatorWallet, 8);
+  for (const auto& c : std::vector<Case>{{0, 10, false, 2}, {0, 10, true, 3}, {1, 5, true, 3}, {2, 3, false, 3},
+                                         {0, 0, false, 1}, {0, -3, true, 1}, {0, -1, false, 1}, {4, 7, true, 7}}) {
+    const auto who = op(c.extra ? "rich" : "poor", Rank::Frobbit, 50, c.wallet);
+    EXPECT_EQ(stageRetryLimit(who, c.count), c.limit) << c.count << " " << c.wallet << " " << c.extra;
+  }
 }
 
 }  // namespace

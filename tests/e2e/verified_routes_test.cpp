@@ -25,11 +25,13 @@ const std::set<std::string> kBound = {
     "effects-ring-check",
     "environment-setup",
     "evolution-status",
+    "institution-status",
     "match",
     "museum",
     "notebook",
     "quarn",
     "ring-study-results",
+    "scrapheap",
     "stack",
     "turn",
 };

@@ -2,16 +2,19 @@
 #include <array>
 
 #include "frobbits/router/rows.hpp"
+#include "frobbits/router/services.hpp"
 #include "frobbits/workflow/programs.hpp"
 #include "frobbits/workflow/revise.hpp"
 #include "frobbits/workflow/routes.hpp"
 #include "frobbits/workflow/workboard.hpp"
 
 namespace frobbits::router {
+
+std::string workflowContinue(const Args&) { return unavailable("workflow-continue"); }
+
 namespace {
 
 std::string workflowAdvance(const Args&) { return unavailable("workflow-advance"); }
-std::string workflowContinue(const Args&) { return unavailable("workflow-continue"); }
 std::string workflowCreate(const Args&) { return unavailable("workflow-create"); }
 std::string createProgramWorkflow(const Args& args) {
   return workflow::createProgramWorkflow(args[0], args[1], args[2]);

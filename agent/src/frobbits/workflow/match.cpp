@@ -3,59 +3,106 @@
 #include <algorithm>
 
 #include "frobbits/academy/gate.hpp"
-#include "frobbits/firms.hpp"
 #include "frobbits/powerup_inventory.hpp"
 #include "frobbits/workboard/profiles2.hpp"
 
 namespace frobbits::workflow {
 
+using corvane::fail;
+using corvane::Result;
+
 namespace {
 
 constexpr std::int64_t kAttemptCost = 2;
+constexpr std::int64_t kBaseAllowance = 2;
+constexpr std::int64_t kExtraAllowance = 3;
+constexpr std::int64_t kSmallestAllowance = 1;
 constexpr std::int64_t kVerificationReliabilityFloor = 80;
+constexpr std::string_view kClosedLoop = "closed-loop";
+constexpr std::string_view kVoucher = "outsource-voucher";
+constexpr std::string_view kExtraAttempt = "extra-compile-attempt";
 
-bool holds(const std::vector<std::string>& names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
+bool among(const std::vector<std::string>& words, std::string_view word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-std::optional<FrobbitOperator> firstInOrder(std::vector<FrobbitOperator> pool) {
-  if (pool.empty()) return std::nullopt;
-  return orderCandidates(std::move(pool)).front();
+// The manager followed by the members, each name once.
+std::vector<std::string> firmRoster(const Firm& firm) {
+  std::vector<std::string> roster{firm.firmManager};
+  for (const auto& m : firm.firmMembers)
+    if (!among(roster, m)) roster.push_back(m);
+  return roster;
+}
+
+Result<WorkflowSelection> firstOf(std::vector<FrobbitOperator> pool, std::string_view kind) {
+  return WorkflowSelection{orderCandidates(std::move(pool)).front(), std::string(kind)};
+}
+
+// a / b rounded toward negative infinity, for b > 0.
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
 }  // namespace
 
-bool operatorHasCapability(const FrobbitOperator& c, std::string_view capability) {
-  if (capability == "closed-loop") return true;
-  if (capability == "haskell") return holds(c.operatorSkills, "haskell") || holds(c.operatorTools, "frobbit");
-  if (capability == "verification")
-    return holds(c.operatorSkills, "verification") ||
-           (holds(c.operatorTools, "veyrin") && c.operatorReliability >= kVerificationReliabilityFloor);
-  return holds(c.operatorSkills, capability) || holds(c.operatorTools, capability);
+ClosedLoopGate academyClosedLoopGate() { return academy::compilerClosedLoopGate; }
+
+Result<WorkflowSelection> selectStageOperator(const Firm& firm, const WorkflowStage& stage,
+                                              const ClosedLoopGate& gate) {
+  auto operators = workboard::agentsIO();
+  if (!operators) return fail(operators.error());
+  const auto roster = firmRoster(firm);
+  std::vector<FrobbitOperator> people;
+  for (const auto& o : operators.value())
+    if (among(roster, o.operatorName)) people.push_back(o);
+
+  if (auto fresh = eligibleCandidates(stage, stage.stageAttemptedOperators, people, gate); !fresh.empty())
+    return firstOf(std::move(fresh), kindFirmMember);
+  if (stage.stageAttemptCount < stage.stageMaxAttempts)
+    if (auto again = eligibleCandidates(stage, {}, people, gate); !again.empty())
+      return firstOf(std::move(again), kindFirmMemberRetry);
+  return selectSubcontract(firm, stage, operators.value(), gate);
 }
 
-bool candidateEligible(const WorkflowStage& stage, const FrobbitOperator& c) {
-  if (c.operatorRank == Rank::PreFrobbit) return false;
-  if (holds(stage.stageCapabilities, "closed-loop") && !academy::compilerClosedLoopGate(c.operatorName)) return false;
-  if (c.operatorWallet < operatorAttemptCost(c)) return false;
-  return std::all_of(stage.stageCapabilities.begin(), stage.stageCapabilities.end(),
-                     [&](const std::string& capability) { return operatorHasCapability(c, capability); });
+Result<WorkflowSelection> selectSubcontract(const Firm& firm, const WorkflowStage& stage,
+                                            const std::vector<FrobbitOperator>& operators,
+                                            const ClosedLoopGate& gate) {
+  const auto powerups = ownedPowerups(firm.firmManager);
+  if (!powerups) return fail("subcontract authority unavailable: " + powerups.error());
+  if (!among(powerups.value(), kVoucher)) return fail(missingCapabilityMessage(firm, stage));
+  auto excluded = firmRoster(firm);
+  excluded.insert(excluded.end(), stage.stageAttemptedOperators.begin(), stage.stageAttemptedOperators.end());
+  auto pool = eligibleCandidates(stage, excluded, operators, gate);
+  if (pool.empty()) return fail(missingCapabilityMessage(firm, stage));
+  return firstOf(std::move(pool), kindGovernedSubcontract);
 }
 
 std::vector<FrobbitOperator> eligibleCandidates(const WorkflowStage& stage, const std::vector<std::string>& excluded,
-                                                const std::vector<FrobbitOperator>& candidates) {
+                                                const std::vector<FrobbitOperator>& candidates,
+                                                const ClosedLoopGate& gate) {
   std::vector<FrobbitOperator> eligible;
   for (const auto& c : candidates)
-    if (!holds(excluded, c.operatorName) && candidateEligible(stage, c)) eligible.push_back(c);
+    if (!among(excluded, c.operatorName) && candidateEligible(stage, c, gate)) eligible.push_back(c);
   return eligible;
 }
 
-std::strong_ordering compareCandidate(const FrobbitOperator& a, const FrobbitOperator& b) {
-  if (auto byRank = rankWeight(a.operatorRank) <=> rankWeight(b.operatorRank); byRank != 0) return byRank;
-  if (auto byReliability = b.operatorReliability <=> a.operatorReliability; byReliability != 0) return byReliability;
-  // UTF-8 byte order is code point order.
-  const int byName = a.operatorName.compare(b.operatorName);
-  return byName < 0 ? std::strong_ordering::less : byName > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+bool candidateEligible(const WorkflowStage& stage, const FrobbitOperator& candidate, const ClosedLoopGate& gate) {
+  if (candidate.operatorRank == Rank::PreFrobbit) return false;
+  if (among(stage.stageCapabilities, kClosedLoop) && !gate(candidate.operatorName)) return false;
+  if (candidate.operatorWallet < operatorAttemptCost(candidate)) return false;
+  return std::all_of(stage.stageCapabilities.begin(), stage.stageCapabilities.end(),
+                     [&](const std::string& capability) { return operatorHasCapability(candidate, capability); });
+}
+
+bool operatorHasCapability(const FrobbitOperator& candidate, std::string_view capability) {
+  // The closed-loop requirement is the gate's alone; no skill or tool stands in for it.
+  if (capability == kClosedLoop) return true;
+  if (capability == "haskell") return among(candidate.operatorSkills, "haskell") || among(candidate.operatorTools, "frobbit");
+  if (capability == "verification")
+    return among(candidate.operatorSkills, "verification") ||
+           (among(candidate.operatorTools, "veyrin") && candidate.operatorReliability >= kVerificationReliabilityFloor);
+  return among(candidate.operatorSkills, capability) || among(candidate.operatorTools, capability);
 }
 
 std::vector<FrobbitOperator> orderCandidates(std::vector<FrobbitOperator> candidates) {
@@ -64,12 +111,19 @@ std::vector<FrobbitOperator> orderCandidates(std::vector<FrobbitOperator> candid
   return candidates;
 }
 
+int compareCandidate(const FrobbitOperator& a, const FrobbitOperator& b) {
+  const auto wa = rankWeight(a.operatorRank);
+  const auto wb = rankWeight(b.operatorRank);
+  if (wa != wb) return wa < wb ? -1 : 1;
+  if (a.operatorReliability != b.operatorReliability) return a.operatorReliability > b.operatorReliability ? -1 : 1;
+  // std::string compares its bytes as unsigned char, and UTF-8 byte order is code point order.
+  const int byName = a.operatorName.compare(b.operatorName);
+  return byName < 0 ? -1 : byName > 0 ? 1 : 0;
+}
+
 std::string missingCapabilityMessage(const Firm& firm, const WorkflowStage& stage) {
   std::string capabilities;
-  for (const auto& c : stage.stageCapabilities) {
-    if (!capabilities.empty()) capabilities += ',';
-    capabilities += c;
-  }
+  for (const auto& c : stage.stageCapabilities) capabilities += (capabilities.empty() ? "" : ",") + c;
   return "no eligible member of " + firm.firmId + " meets stage capabilities: " + capabilities;
 }
 
@@ -77,41 +131,12 @@ std::int64_t attemptCost(const std::vector<std::string>&) { return kAttemptCost;
 
 std::int64_t operatorAttemptCost(const FrobbitOperator&) { return attemptCost({}); }
 
-std::int64_t stageRetryLimit(const FrobbitOperator& c, std::int64_t attemptCount) {
-  const auto powerups = ownedPowerups(c.operatorName);
-  const bool extra = powerups && holds(powerups.value(), "extra-compile-attempt");
-  const std::int64_t allowance = extra ? 3 : 2;
-  const std::int64_t cost = operatorAttemptCost(c);
-  // Rounded toward negative infinity, as a negative wallet affords less than nothing.
-  const std::int64_t affordable = c.operatorWallet / cost - (c.operatorWallet % cost < 0 ? 1 : 0);
-  return attemptCount + std::max<std::int64_t>(1, std::min(allowance, affordable));
-}
-
-corvane::Result<WorkflowSelection> selectSubcontract(const Firm& firm, const WorkflowStage& stage,
-                                                     const std::vector<FrobbitOperator>& operators) {
-  const auto powerups = ownedPowerups(firm.firmManager);
-  if (!powerups) return corvane::fail("subcontract authority unavailable: " + powerups.error());
-  if (!holds(powerups.value(), "outsource-voucher")) return corvane::fail(missingCapabilityMessage(firm, stage));
-  std::vector<std::string> excluded = firmMemberNames(firm);
-  excluded.insert(excluded.end(), stage.stageAttemptedOperators.begin(), stage.stageAttemptedOperators.end());
-  const auto chosen = firstInOrder(eligibleCandidates(stage, excluded, operators));
-  if (!chosen) return corvane::fail(missingCapabilityMessage(firm, stage));
-  return WorkflowSelection{*chosen, "governed-subcontract"};
-}
-
-corvane::Result<WorkflowSelection> selectStageOperator(const Firm& firm, const WorkflowStage& stage) {
-  const auto profiles = workboard::agentsIO();
-  if (!profiles) return corvane::fail(profiles.error());
-  const auto roster = firmMemberNames(firm);
-  std::vector<FrobbitOperator> people;
-  for (const auto& p : profiles.value())
-    if (holds(roster, p.operatorName)) people.push_back(p);
-  if (auto chosen = firstInOrder(eligibleCandidates(stage, stage.stageAttemptedOperators, people)))
-    return WorkflowSelection{*chosen, "firm-member"};
-  if (stage.stageAttemptCount < stage.stageMaxAttempts)
-    if (auto chosen = firstInOrder(eligibleCandidates(stage, {}, people)))
-      return WorkflowSelection{*chosen, "firm-member-retry"};
-  return selectSubcontract(firm, stage, profiles.value());
+std::int64_t stageRetryLimit(const FrobbitOperator& candidate, std::int64_t attemptCount) {
+  const auto powerups = ownedPowerups(candidate.operatorName);
+  const bool extra = powerups && among(powerups.value(), kExtraAttempt);
+  const std::int64_t allowance = extra ? kExtraAllowance : kBaseAllowance;
+  const std::int64_t affordable = floorDiv(candidate.operatorWallet, operatorAttemptCost(candidate));
+  return attemptCount + std::max(kSmallestAllowance, std::min(allowance, affordable));
 }
 
 }  // namespace frobbits::workflow
