@@ -26,6 +26,7 @@ const std::set<std::string> kBound = {
     "effects-ring-check",
     "environment-setup",
     "evolution-status",
+    "institution-status",
     "match",
     "museum",
     "notebook",
