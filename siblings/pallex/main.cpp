@@ -9,11 +9,7 @@
 // error:" and the diagnostic line) gets a live repair instead: the route and escape gear lines
 // first, then an artifact in the action format holding the fix signals of the drill the
 // diagnostic's source path names, then "verdict: ok". A "quality-rubric/1" submission gets an
-// artifact of four DIMENSION score lines. "accelerate-file <path>" first copies the file, while
-// it exists, into "pallex-captures/<n>" of the stand-in's world (n counts the calls from 1),
-// then answers from the queue, or with "accelerate-file: ok". Any other vector gets a usage line
-// and exit status 2.
-#include <filesystem>
+// artifact of four DIMENSION score lines. Any other vector gets a usage line and exit status 2.
 #include <iostream>
 #include <string_view>
 #include <utility>
@@ -51,17 +47,6 @@ bool isDrillJob(const std::vector<std::string>& args, std::size_t at) {
   return args[0] != "submit-job" && args[at + 2] == "governed-fix/1" && args.back().starts_with("Compiler error:\n");
 }
 
-// The plan file as the agent left it for this call, kept for the test to read.
-void captureFile(const std::string& path) {
-  namespace fs = std::filesystem;
-  const fs::path folder = corvane::standin::worldDirectory() / "pallex-captures";
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  std::size_t n = 1;
-  while (fs::exists(folder / std::to_string(n), ec)) ++n;
-  if (fs::exists(path, ec)) fs::copy_file(path, folder / std::to_string(n), ec);
-}
-
 bool budgetOk(const std::string& text) { return decimal(text, false) && text.find_first_not_of('0') != std::string::npos; }
 
 }  // namespace
@@ -73,12 +58,6 @@ int main(int argc, char** argv) {
     const bool config = !args.empty() && args[0] == "deep-submit-job-config";
     const bool plain = !args.empty() && (args[0] == "submit-job" || args[0] == "deep-submit-job");
     const std::size_t at = config ? 2 : 1;  // index of the route
-    if (args.size() == 2 && args[0] == "accelerate-file") {
-      captureFile(args[1]);
-      if (auto queued = standin::nextReply("pallex")) return standin::emit(*queued);
-      std::cout << "accelerate-file: ok\n";
-      return 0;
-    }
     if (args.size() > at + 1)
       if (auto rule = standin::ruleReply("pallex", args[0], args[at + 1], args.back())) return standin::emit(*rule);
     if (auto queued = standin::nextReply("pallex")) return standin::emit(*queued);

@@ -6,11 +6,7 @@
 #include "call_log.hpp"
 #include "corvane/core/clock.hpp"
 #include "frobbits/firms.hpp"
-#include "frobbits/workboard/policy.hpp"
-#include "frobbits/workboard/profiles2.hpp"
 #include "frobbits/workflow/plan.hpp"
-#include "frobbits/workflow/revise.hpp"
-#include "frobbits/zuriduraza/plan.hpp"
 #include "frobbits/workflow/store/current.hpp"
 #include "harness.hpp"
 
@@ -112,14 +108,6 @@ TEST_F(WorkflowRevise, AnAcceptedRevision) {
   EXPECT_FALSE(revisionFileLeft());
 
   InWorld in(world_);
-  // Pallex saw the rendered revision plan and nothing else, at the next plan version.
-  const auto manager = frobbits::workboard::agentByNameIO("ledger").value();
-  const std::string plan = frobbits::zuriduraza::renderBountyAcceleratorVersion(
-      frobbits::workflow::revisionBounty(frobbits::workflow::store::workflowById(id_).value()), "ledger",
-      frobbits::workboard::agentIntelligenceCharge(manager), {}, 2,
-      {"B; revise using compiler evidence: Tally.hs:3: not in scope", "C"});
-  EXPECT_EQ(world_.read("standin-world/pallex-captures/1"), plan);
-  EXPECT_NE(plan.find("\"plan_version\": 2"), std::string::npos) << plan;
   std::vector<std::string> objectives;
   for (const auto& s : frobbits::workflow::store::readWorkflowStages().value())
     if (s.stagePlanVersion == 2) objectives.push_back(s.stageObjective);

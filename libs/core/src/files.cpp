@@ -5,13 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 namespace corvane::files {
 
@@ -490,59 +487,6 @@ fs::path executablePath() {
   return fs::path(std::string(buffer, static_cast<std::size_t>(n)));
 }
 
-namespace {
-
-// The paths of the live guards, for a handler that may only use async-signal-safe calls: each
-// path is copied into its entry before the entry is marked used, and unmarked before reuse.
-constexpr int kLiveTempSlots = 64;
-char liveTempPaths[kLiveTempSlots][PATH_MAX];
-volatile std::sig_atomic_t liveTempUsed[kLiveTempSlots];
-std::mutex liveTempMutex;
-struct sigaction previousInt, previousTerm;
-
-extern "C" void removeLiveTempFiles(int signal) {
-  for (int i = 0; i < kLiveTempSlots; ++i)
-    if (liveTempUsed[i]) ::unlink(liveTempPaths[i]);
-  ::sigaction(signal, signal == SIGINT ? &previousInt : &previousTerm, nullptr);
-  ::raise(signal);
-}
-
-void installTempRemoval(int signal, struct sigaction* previous) {
-  struct sigaction current {};
-  if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = &removeLiveTempFiles;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
-  ::sigaction(signal, &action, previous);
-}
-
-int registerLiveTemp(const std::string& path) {
-  static std::once_flag installed;
-  std::call_once(installed, [] {
-    installTempRemoval(SIGINT, &previousInt);
-    installTempRemoval(SIGTERM, &previousTerm);
-  });
-  if (path.size() >= PATH_MAX) return -1;
-  std::lock_guard lock(liveTempMutex);
-  for (int i = 0; i < kLiveTempSlots; ++i)
-    if (!liveTempUsed[i]) {
-      std::memcpy(liveTempPaths[i], path.c_str(), path.size() + 1);
-      std::atomic_signal_fence(std::memory_order_seq_cst);
-      liveTempUsed[i] = 1;
-      return i;
-    }
-  return -1;
-}
-
-void releaseLiveTemp(int slot) {
-  if (slot < 0) return;
-  std::lock_guard lock(liveTempMutex);
-  liveTempUsed[slot] = 0;
-}
-
-}  // namespace
-
 Result<TempFile> TempFile::create(const fs::path& dir, std::string_view prefix, std::string_view suffix) {
   const fs::path base = dir.empty() ? tempDirectory() : dir;
   std::string tmpl = (base / (std::string(prefix) + "-XXXXXX" + std::string(suffix))).string();
@@ -550,13 +494,10 @@ Result<TempFile> TempFile::create(const fs::path& dir, std::string_view prefix, 
   if (fd < 0) return fail(errnoText("cannot create a temporary file in", base));
   ::fchmod(fd, 0600);
   ::close(fd);
-  return TempFile(fs::path(tmpl), registerLiveTemp(tmpl));
+  return TempFile(fs::path(tmpl));
 }
 
-TempFile::TempFile(TempFile&& other) noexcept : path_(std::move(other.path_)), slot_(other.slot_) {
-  other.path_.clear();
-  other.slot_ = -1;
-}
+TempFile::TempFile(TempFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
 
 TempFile::~TempFile() { remove(); }
 
@@ -571,8 +512,6 @@ Result<void> TempFile::write(std::string_view contents) const {
 bool TempFile::remove() {
   if (path_.empty()) return true;
   if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return false;
-  releaseLiveTemp(slot_);
-  slot_ = -1;
   path_.clear();
   return true;
 }

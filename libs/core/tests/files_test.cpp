@@ -208,31 +208,6 @@ TEST_F(FilesTest, TempFileIsPrivateAndRemovedOnEveryPath) {
   EXPECT_NE(a->path(), b->path());
 }
 
-// A program ended by SIGINT or SIGTERM while guards live leaves none of their files, and still
-// ends by that signal; a guard already gone is not in the way.
-TEST_F(FilesTest, TempFilesGoWhenASignalEndsTheProgram) {
-  for (const int signal : {SIGTERM, SIGINT}) {
-    const fs::path dir = dir_ / ("signal-" + std::to_string(signal));
-    fs::create_directories(dir);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      auto gone = TempFile::create(dir, "gone");
-      auto a = TempFile::create(dir, "live");
-      auto b = TempFile::create(dir, "live");
-      if (!gone.ok() || !a.ok() || !b.ok()) ::_exit(3);
-      gone->remove();
-      ::raise(signal);
-      ::_exit(4);  // not reached: the signal ends the program
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), signal);
-    EXPECT_TRUE(fs::is_empty(dir)) << signal;
-  }
-}
-
 // Many processes appending to one ledger and updating one store: every row present, every
 // line whole, no update lost.
 TEST_F(FilesTest, ConcurrentAppendsAndUpdatesLoseNothing) {

@@ -153,9 +153,7 @@ Result<void> appendHoldingLock(const FileLock& held, const fs::path& path, std::
                                std::string_view headerWhenNew = {}, HeaderRule rule = HeaderRule::MissingOrEmpty);
 
 // A temporary file created with mkstemp (mode 0600, unguessable name) and removed when the
-// guard goes, on every exit path; a file that is already gone counts as removed. A SIGINT or
-// SIGTERM that ends the program while guards live removes their files too (unless the program
-// ignores the signal); the signal then takes its course.
+// guard goes, on every exit path; a file that is already gone counts as removed.
 class TempFile {
  public:
   // `dir` empty means the system temporary folder ($TMPDIR, else /tmp).
@@ -171,9 +169,8 @@ class TempFile {
   bool remove();
 
  private:
-  TempFile(fs::path p, int slot) : path_(std::move(p)), slot_(slot) {}
+  explicit TempFile(fs::path p) : path_(std::move(p)) {}
   fs::path path_;
-  int slot_ = -1;  // the entry the signal handler removes, -1 when it holds none
 };
 
 // $TMPDIR, else /tmp.
