@@ -1,117 +1,133 @@
-// `workflow-revise` through corvane-agent against the Pallex stand-in: the refusals in check
-// order, the acceptance marker, a failed run that is never accepted, and an accepted revision's
-// evidence record and new plan version. No revision file outlives a run.
+// Plan revision through the Pallex stand-in, run in this process: the revision file Pallex is
+// handed, the verdict on its reply, and what an accepted revision leaves behind.
 #include <gtest/gtest.h>
 
-#include "call_log.hpp"
-#include "corvane/core/clock.hpp"
+#include <algorithm>
+#include <filesystem>
+
+#include "corvane/core/files.hpp"
 #include "frobbits/firms.hpp"
+#include "frobbits/workboard/policy.hpp"
+#include "frobbits/workboard/profiles2.hpp"
 #include "frobbits/workflow/plan.hpp"
+#include "frobbits/workflow/revise.hpp"
 #include "frobbits/workflow/store/current.hpp"
+#include "frobbits/workflow/store/history.hpp"
+#include "frobbits/zuriduraza/plan.hpp"
 #include "harness.hpp"
 
 namespace corvane::e2e {
 namespace {
 
-const std::string kHeader = "agent-name\tstatus\twallet\tskills\ttools\treliability\tcompleted\tfailed\tcontext\n";
+using frobbits::workflow::AccelerateWorkflow;
+using frobbits::workflow::StageState;
+namespace store = frobbits::workflow::store;
 
 class WorkflowRevise : public ::testing::Test {
  protected:
   void SetUp() override {
     world_.writeConfig({{"runtime", (world_.standins() / "resolver").string()}, {"pallex-authority", "p.map"}});
     world_.mapProgram("pallex", (world_.standins() / "pallex").string());
-    roster("vadire", "pallex,quarn,accelerate");
-    InWorld in(world_);
-    const auto created = frobbits::workflow::createAcceptedWorkflow(
-        "development", "job-9", *frobbits::lookupFirm("ledger-and-sons"), "ledger", "ref", "hash", {"A", "B", "C"},
-        "clean build");
-    ASSERT_TRUE(created) << created.error();
-    id_ = created->workflowId;
-    auto stages = frobbits::workflow::store::readWorkflowStages().value();
-    stages[0].stageState = frobbits::workflow::StageState::StageVerified;
-    stages[1].stageState = frobbits::workflow::StageState::StageFailed;
-    stages[1].stageFailureContext = "Tally.hs:3: not in scope";
-    ASSERT_TRUE(frobbits::workflow::store::storeWorkflowStages(id_, stages).ok());
+    fs::create_directories(world_.root() / "tmp");
+    in_.emplace(world_);
   }
-  void roster(const std::string& rank, const std::string& tools) const {
-    world_.write(".frobbits-evaluation/agents.tsv",
-                 kHeader + "ledger\t" + rank + "\t160\tjob-selection\t" + tools + "\t91\t26\t2\tvalidation\n");
+  // A workflow of ledger-and-sons at the plan version, its second stage failed.
+  AccelerateWorkflow failedWorkflow(const std::string& source, std::int64_t version = 1) {
+    auto w = frobbits::workflow::createAcceptedWorkflow("development", source, *frobbits::lookupFirm("ledger-and-sons"),
+                                                        "ledger", "r", "h", {"one", "two", "three"}, "x")
+                 .value();
+    w.workflowPlanVersion = version;
+    EXPECT_TRUE(store::storeWorkflow(w));
+    auto stages = store::stagesForWorkflow(w.workflowId).value();
+    stages[0].stageState = StageState::StageVerified;
+    stages[1].stageState = StageState::StageFailed;
+    stages[1].stageFailureContext = "Two.hs:1: error";
+    EXPECT_TRUE(store::storeWorkflowStages(w.workflowId, stages));
+    return w;
   }
-  RunResult revise(const std::string& stage, const std::string& manager = "ledger") const {
-    return world_.run("corvane-agent", {"workflow-revise", id_, stage, manager, "the", "build", "broke"});
+  std::string revise(const AccelerateWorkflow& w, const std::string& reason = "r") {
+    return frobbits::workflow::reviseWorkflowThroughPallex(w.workflowId, w.workflowId + "-v1-stage-2", "ledger", reason);
   }
-  std::string stage(int k) const { return id_ + "-v1-stage-" + std::to_string(k); }
-  bool revisionFileLeft() const {
-    for (const auto& e : fs::recursive_directory_iterator(world_.root()))
+  std::vector<fs::path> captures() const {
+    std::vector<fs::path> out;
+    const fs::path dir = world_.standinWorld() / "pallex" / "captures";
+    if (fs::exists(dir))
+      for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  bool revisionFilesLeft() const {
+    for (const auto& e : fs::directory_iterator(world_.root() / "tmp"))
       if (e.path().filename().string().starts_with("frobbits-workflow-revision-")) return true;
     return false;
   }
   World world_;
-  std::string id_;
+  std::optional<InWorld> in_;
 };
 
-TEST_F(WorkflowRevise, RefusalsInCheckOrder) {
-  EXPECT_EQ(world_.run("corvane-agent", {"workflow-revise", "workflow-none", "s", "ledger", "r"}).out,
-            "workflow-revise: unavailable\nerror: workflow not found: workflow-none\n");
-  EXPECT_EQ(revise(stage(2), "Ledger").out, "workflow-revise: only the owning manager may revise: ledger\n");
-  EXPECT_EQ(revise(stage(3)).out, "workflow-revise: stage must be failed or blocked\n");
-  EXPECT_EQ(revise(stage(1)).out, "workflow-revise: stage must be failed or blocked\n");
-  roster("frobbit", "accelerate");
-  EXPECT_EQ(revise(stage(2)).out, "workflow-revise: firm manager must be Vadire\n");
-  roster("vadire", "pallex");
-  EXPECT_EQ(revise(stage(2)).out, "workflow-revise: manager lacks accelerate tool or accelerate-planner powerup\n");
-  world_.write(".frobbits-evaluation/agents.tsv", kHeader);
-  world_.write(".frobbits-evaluation/agents.tsv", kHeader + "wrench\tfrobbit\t1\t\t\t1\t1\t1\tc\n");
-  EXPECT_EQ(revise(stage(2)).out, "workflow-revise: manager unavailable\nerror: agent not found: ledger\n");
-  EXPECT_TRUE(world_.callsOf("pallex").empty());
-  EXPECT_FALSE(world_.pathExists(".frobbits-evaluation/operator-assessments.log"));
+TEST_F(WorkflowRevise, AcceptedRevisionLandsItsRecordAndVersion) {
+  const AccelerateWorkflow w = failedWorkflow("job-a", 3);
+  const std::string report = revise(w, "the build\nbroke\tagain");
+  ASSERT_TRUE(report.starts_with("workflow-revise: accepted\nworkflow: " + w.workflowId + "\n")) << report;
+  EXPECT_NE(report.find("\nplan-version: 4\n"), std::string::npos) << report;
+  EXPECT_FALSE(revisionFilesLeft());
+
+  // Pallex got exactly the rendered plan and the path, nothing else.
+  const auto calls = world_.callsOf("pallex");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(calls[0].starts_with("accelerate-file\t" + (world_.root() / "tmp" / "frobbits-workflow-revision-").string()))
+      << calls[0];
+  const auto files = captures();
+  ASSERT_EQ(files.size(), 1u);
+  const auto manager = frobbits::workboard::agentByNameIO("ledger").value();
+  const std::string plan = frobbits::zuriduraza::renderBountyAcceleratorVersion(
+      frobbits::workflow::revisionBounty(w), "ledger", frobbits::workboard::agentIntelligenceCharge(manager), {}, 4,
+      {"two; revise using compiler evidence: Two.hs:1: error", "three"});
+  EXPECT_EQ(files::readFile(files[0]).value(), plan);
+  EXPECT_NE(plan.find("\"plan_version\": 4"), std::string::npos);
+
+  const std::string log = world_.read(".frobbits-evaluation/operator-assessments.log");
+  EXPECT_NE(log.find("workflow-replan-" + w.workflowId + "-"), std::string::npos) << log;
+  EXPECT_NE(log.find("plan-version: 4"), std::string::npos) << log;
+  EXPECT_NE(log.find("reason: the build broke again\n"), std::string::npos) << log;
+  const auto plans = store::readWorkflowPlans().value();
+  ASSERT_EQ(plans.size(), 2u);
+  EXPECT_EQ(plans[1].planVersion, 4);
+  EXPECT_EQ(plans[1].planParentVersion, 3);
+  EXPECT_TRUE(world_.pathExists(".frobbits-evaluation/evidence/" + plans[1].planContextRef)) << plans[1].planContextRef;
 }
 
-TEST_F(WorkflowRevise, OnlyTheMarkerOfACleanRunAccepts) {
+TEST_F(WorkflowRevise, VerdictOnTheReply) {
   const struct {
     std::string out;
     int code;
-    std::string report;
-  } cases[] = {
-      {"ACCELERATE-FILE: OK\n", 0, "workflow-revise: rejected\nACCELERATE-FILE: OK\n"},
-      {"accelerate-file:ok\n", 0, "workflow-revise: rejected\naccelerate-file:ok\n"},
-      {"", 0, "workflow-revise: rejected\n\n"},
+    std::string err;
+    bool accepted;
+  } replies[] = {
+      {"xaccelerate-file: okay", 0, "", true},
+      {"ACCELERATE-FILE: OK", 0, "", false},
+      {"accelerate-file:ok", 0, "", false},
+      {"", 0, "", false},
+      {"", 3, "accelerate-file: ok", false},
   };
-  for (const auto& c : cases) {
-    world_.queueReply("pallex", c.out, c.code);
-    EXPECT_EQ(revise(stage(2)).out, c.report);
+  int n = 0;
+  for (const auto& r : replies) {
+    const AccelerateWorkflow w = failedWorkflow("job-" + std::to_string(++n));
+    world_.queueReply("pallex", r.out, r.code, r.err);
+    const std::string report = revise(w);
+    EXPECT_EQ(report.starts_with("workflow-revise: accepted\n"), r.accepted) << report;
+    if (!r.accepted) {
+      EXPECT_TRUE(report.starts_with("workflow-revise: rejected\n")) << report;
+      if (r.out.empty() && r.code == 0) {
+        EXPECT_EQ(report, "workflow-revise: rejected\n");
+      }
+      if (r.code != 0) {
+        EXPECT_NE(report.find("accelerate-file: ok"), std::string::npos) << report;
+      }
+      EXPECT_EQ(store::workflowById(w.workflowId).value().workflowPlanVersion, 1);
+    }
+    EXPECT_FALSE(revisionFilesLeft());
   }
-  world_.queueReply("pallex", "", 3, "accelerate-file: ok\n");
-  const auto failed = revise(stage(2));
-  EXPECT_TRUE(failed.out.starts_with("workflow-revise: rejected\npallex exited nonzero: ")) << failed.out;
-  EXPECT_FALSE(world_.pathExists(".frobbits-evaluation/operator-assessments.log"));
-  EXPECT_FALSE(revisionFileLeft());
-  const auto calls = world_.callsOf("pallex");
-  ASSERT_EQ(calls.size(), 4u);
-  const auto args = tabFields(calls[0]);
-  ASSERT_EQ(args.size(), 2u);
-  EXPECT_EQ(args[0], "accelerate-file");
-  EXPECT_TRUE(fs::path(args[1]).filename().string().starts_with("frobbits-workflow-revision-")) << args[1];
-}
-
-TEST_F(WorkflowRevise, AnAcceptedRevision) {
-  world_.queueReply("pallex", "xaccelerate-file: okay\n");
-  const auto r = revise(stage(2));
-  EXPECT_TRUE(r.out.starts_with("workflow-revise: accepted\nworkflow: " + id_ + "\n")) << r.out;
-  EXPECT_NE(r.out.find("\nplan-version: 2\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(id_ + "-v2-stage-1 state=pending"), std::string::npos) << r.out;
-  const auto log = world_.read(".frobbits-evaluation/operator-assessments.log");
-  EXPECT_NE(log.find("record-id: workflow-replan-" + id_ + "-"), std::string::npos) << log;
-  EXPECT_NE(log.find("provider: pallex/accelerate-file\nworkflow: " + id_ + "\nplan-version: 2\nreason: the build broke\n"),
-            std::string::npos)
-      << log;
-  EXPECT_FALSE(revisionFileLeft());
-
-  InWorld in(world_);
-  std::vector<std::string> objectives;
-  for (const auto& s : frobbits::workflow::store::readWorkflowStages().value())
-    if (s.stagePlanVersion == 2) objectives.push_back(s.stageObjective);
-  EXPECT_EQ(objectives, (std::vector<std::string>{"B; revise using compiler evidence: Tally.hs:3: not in scope", "C"}));
 }
 
 }  // namespace

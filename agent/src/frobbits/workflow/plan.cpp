@@ -123,51 +123,56 @@ corvane::Result<AccelerateWorkflow> reviseWorkflowPlan(std::string_view workflow
   if (!found) return corvane::fail(found.error());
   if (!allStages) return corvane::fail(allStages.error());
   const std::string stamp = store::currentWorkflowStamp();
+
   std::vector<WorkflowStage> kept, superseded, verified;
   for (const auto& s : allStages.value()) {
     if (s.stageWorkflowId != workflowId) continue;
-    if (s.stageState == StageState::StageVerified) verified.push_back(s);
-    if (s.stageState == StageState::StageVerified || s.stageState == StageState::StageSuperseded)
+    if (s.stageState == StageState::StageVerified || s.stageState == StageState::StageSuperseded) {
       kept.push_back(s);
-    else
+      if (s.stageState == StageState::StageVerified) verified.push_back(s);
+    } else {
       superseded.push_back(s);
+    }
   }
   std::vector<WorkflowTransition> transitions;
+  transitions.reserve(superseded.size());
   for (const auto& s : superseded) transitions.push_back(supersedeTransition(workflowId, s));
 
-  AccelerateWorkflow workflow = found.value();
-  const std::int64_t parent = workflow.workflowPlanVersion;
-  workflow.workflowPlanVersion = parent + 1;
-  workflow.workflowState = WorkflowState::WorkflowPending;
-  workflow.workflowUpdatedAt = stamp;
+  AccelerateWorkflow revised = found.value();
+  const std::int64_t parent = revised.workflowPlanVersion;
+  revised.workflowPlanVersion = parent + 1;
+  revised.workflowState = WorkflowState::WorkflowPending;
+  revised.workflowUpdatedAt = stamp;
 
-  std::vector<std::string> used = objectives;
-  if (used.empty())
-    for (const auto& s : superseded) used.push_back(s.stageObjective);
-  const auto ordered = sortStagesByOrder(verified);
+  std::vector<std::string> replacementObjectives = objectives;
+  if (replacementObjectives.empty())
+    for (const auto& s : superseded) replacementObjectives.push_back(s.stageObjective);
+  // The anchor is the last of the verified stages by order, the later one in the ledger among equals.
+  const auto byOrder = sortStagesByOrder(verified);
   const std::vector<std::string> anchor =
-      ordered.empty() ? std::vector<std::string>{} : std::vector<std::string>{ordered.back().stageId};
-  auto replacements =
-      makeStages(workflowId, workflow.workflowPlanVersion, anchor, used, "replanned stage verification", stamp);
-  for (auto& r : replacements) r.stageOrder += static_cast<std::int64_t>(verified.size());
+      byOrder.empty() ? std::vector<std::string>{} : std::vector<std::string>{byOrder.back().stageId};
+  auto replacements = makeStages(workflowId, revised.workflowPlanVersion, anchor, replacementObjectives,
+                                 "replanned stage verification", stamp);
+  const auto offset = static_cast<std::int64_t>(verified.size());
+  for (auto& r : replacements) r.stageOrder += offset;
 
-  std::vector<WorkflowStage> stages = kept;
-  for (auto s : superseded) {
+  std::vector<WorkflowStage> stages = std::move(kept);
+  for (auto& s : superseded) {
     s.stageState = StageState::StageSuperseded;
     s.stageUpdatedAt = stamp;
     stages.push_back(std::move(s));
   }
-  stages.insert(stages.end(), replacements.begin(), replacements.end());
+  for (auto& r : replacements) stages.push_back(std::move(r));
 
   corvane::FirstFailure failure;
-  failure.note(store::storeWorkflow(workflow));
+  failure.note(store::storeWorkflow(revised));
   failure.note(store::storeWorkflowStages(workflowId, stages));
-  failure.note(store::recordWorkflowPlan({std::string(workflowId), workflow.workflowPlanVersion, parent, "accepted",
-                                          std::string(contextRef), std::string(contextHash), std::string(failureRef),
-                                          stamp}));
+  failure.note(store::recordWorkflowPlan(WorkflowPlan{std::string(workflowId), revised.workflowPlanVersion, parent,
+                                                      "accepted", std::string(contextRef), std::string(contextHash),
+                                                      std::string(failureRef), stamp}));
   for (const auto& t : transitions) failure.note(store::recordWorkflowTransition(t));
   if (failure.failed()) return corvane::fail(failure.message());
-  return workflow;
+  return revised;
 }
 
 corvane::Result<AccelerateWorkflow> createBountyWorkflow(const VadireBounty& bounty, std::string_view operatorName,
