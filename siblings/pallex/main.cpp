@@ -9,7 +9,10 @@
 // error:" and the diagnostic line) gets a live repair instead: the route and escape gear lines
 // first, then an artifact in the action format holding the fix signals of the drill the
 // diagnostic's source path names, then "verdict: ok". A "quality-rubric/1" submission gets an
-// artifact of four DIMENSION score lines. Any other vector gets a usage line and exit status 2.
+// artifact of four DIMENSION score lines. "accelerate-file <path>" keeps a copy of the plan file
+// as <world>/pallex/accelerate-file.last and answers from the queue, else "accelerate-file: ok".
+// Any other vector gets a usage line and exit status 2.
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 #include <utility>
@@ -55,6 +58,16 @@ int main(int argc, char** argv) {
   return corvane::runProgram("pallex", argc, argv, [](const std::vector<std::string>& args) -> int {
     namespace standin = corvane::standin;
     standin::recordCall("pallex", args);
+    if (args.size() == 2 && args[0] == "accelerate-file") {
+      const auto keep = standin::worldDirectory() / "pallex";
+      std::error_code ec;
+      std::filesystem::create_directories(keep, ec);
+      std::filesystem::copy_file(args[1], keep / "accelerate-file.last",
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+      if (auto queued = standin::nextReply("pallex")) return standin::emit(*queued);
+      std::cout << "accelerate-file: ok\n";
+      return 0;
+    }
     const bool config = !args.empty() && args[0] == "deep-submit-job-config";
     const bool plain = !args.empty() && (args[0] == "submit-job" || args[0] == "deep-submit-job");
     const std::size_t at = config ? 2 : 1;  // index of the route
