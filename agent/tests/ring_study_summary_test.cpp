@@ -37,7 +37,7 @@ TEST(RingSummaries, MeanRoundsDown) {
     std::vector<std::int64_t> values;
     std::int64_t mean;
   };
-  for (const auto& c : std::vector<Case>{{{}, 0}, {{74, 75}, 74}, {{-1, 0}, -1}, {{-4, 0}, -2}, {{7}, 7},
+  for (const auto& c : std::vector<Case>{{{}, 0}, {{74, 75}, 74}, {{-1, 0}, -1}, {{-1, -2}, -2}, {{-7}, -7}, {{-4, 0}, -2}, {{7}, 7},
                                          {{INT64_MAX, 1}, INT64_MIN / 2}}) {
     EXPECT_EQ(mean(c.values), c.mean);
   }

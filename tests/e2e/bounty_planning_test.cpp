@@ -96,7 +96,7 @@ TEST_F(BountyPlanning, APlannedRunThenTheReuseReport) {
   const auto calls = world_.callsOf("pallex");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_TRUE(calls[0].starts_with("accelerate-file\t")) << calls[0];
-  const auto plan = world_.read("standin-world/pallex/accelerate-file.last");
+  const auto plan = world_.read("standin-world/pallex/captures/0001.txt");
   for (const char* part : {"QX_FORK_ACCELERATOR_V1", "respect mirelant turn budget", "bounty-json-lines-001"})
     EXPECT_NE(plan.find(part), std::string::npos) << part;
   EXPECT_FALSE(leftPlanFile(world_));

@@ -25,6 +25,7 @@ const std::set<std::string> kBound = {
     "effects-ring-check",
     "environment-setup",
     "evolution-status",
+    "institution-status",
     "match",
     "museum",
     "notebook",

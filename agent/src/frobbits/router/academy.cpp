@@ -2,19 +2,24 @@
 #include <array>
 #include <optional>
 
+#include "frobbits/academy/closed_loop/ledger.hpp"
 #include "frobbits/academy/experience.hpp"
 #include "frobbits/academy/ring_study.hpp"
 #include "frobbits/academy/teaching/qualification.hpp"
 #include "frobbits/router/rows.hpp"
+#include "frobbits/router/services.hpp"
 
 namespace frobbits::router {
+
+std::string academyTrial(const Args&) { return unavailable("academy-trial"); }
+
 namespace {
 
 std::string academyText(const Args&) { return unavailable("academy"); }
 std::string closedLoopCurriculumText(const Args&) { return unavailable("academy-closed-loop-curriculum"); }
 std::string closedLoopEligibility(const Args&) { return unavailable("academy-closed-loop-eligibility"); }
 std::string closedLoopExam(const Args&) { return unavailable("academy-closed-loop-exam"); }
-std::string closedLoopLedger(const Args&) { return unavailable("academy-closed-loop-ledger"); }
+std::string closedLoopLedger(const Args&) { return academy::closedLoopLedgerRoute(); }
 std::string trialCurriculumText(const Args&) { return unavailable("academy-curriculum"); }
 std::string academyExam(const Args&) { return unavailable("academy-exam"); }
 std::string academyExperience(const Args& a) {
@@ -37,8 +42,6 @@ std::string academyTeachingStart(const Args&) { return unavailable("academy-teac
 std::string academyTeachingStartDirect(const Args&) { return unavailable("academy-teaching-start-direct"); }
 std::string academyTeachingSteer(const Args&) { return unavailable("academy-teaching-steer"); }
 std::string academyTeachingStep(const Args&) { return unavailable("academy-teaching-step"); }
-std::string academyTrial(const Args&) { return unavailable("academy-trial"); }
-
 constexpr std::array rows = {
     Row{"academy", ignored(), "", &academyText},
     Row{"academy-closed-loop-curriculum", ignored(), "", &closedLoopCurriculumText},

@@ -1,7 +1,6 @@
 #include "frobbits/workboard/board.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -149,14 +148,12 @@ corvane::Result<void> BoardContext::commit() {
   if (!out) throw std::runtime_error(out.error());
   out->append(workboardHeader);
   out->append('\n');
-  // A changed row goes out exactly as it was rendered; only rows read from the board are brought
-  // into the writer's form.
-  const std::string_view read = text_ ? std::string_view(*text_) : std::string_view();
-  const auto fromRead = [&](std::string_view line) {
-    return std::less_equal<>()(read.data(), line.data()) && std::less<>()(line.data(), read.data() + read.size());
-  };
+  const std::string_view read = *text_;
   for (const std::string_view line : lines_) {
-    if (fromRead(line)) {
+    // A row the command changed was rendered by the writer (its blanks kept, as the writer
+    // keeps them); a row as read is written from its trimmed fields.
+    const bool asRead = !read.empty() && line.data() >= read.data() && line.data() < read.data() + read.size();
+    if (asRead) {
       appendRow(*out, line, *viewWorkboardRow(line));
     } else {
       out->append(line);
