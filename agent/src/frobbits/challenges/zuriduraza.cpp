@@ -23,13 +23,19 @@
 
 namespace frobbits::challenges {
 
-corvane::Result<void> checkAccelerateAccess(const FrobbitOperator& profile) {
+corvane::Result<bool> holdsAccelerateAccess(const FrobbitOperator& profile) {
   const auto& tools = profile.operatorTools;
-  if (std::find(tools.begin(), tools.end(), "accelerate") != tools.end()) return corvane::success();
+  if (std::find(tools.begin(), tools.end(), "accelerate") != tools.end()) return true;
   const auto owned = ownedPowerups(profile.operatorName);
-  if (!owned) return corvane::fail("inventory unavailable: " + owned.error());
+  if (!owned) return corvane::fail(owned.error());
   const auto& ids = owned.value();
-  if (std::find(ids.begin(), ids.end(), "accelerate-planner") != ids.end()) return corvane::success();
+  return std::find(ids.begin(), ids.end(), "accelerate-planner") != ids.end();
+}
+
+corvane::Result<void> checkAccelerateAccess(const FrobbitOperator& profile) {
+  const auto holds = holdsAccelerateAccess(profile);
+  if (!holds) return corvane::fail("inventory unavailable: " + holds.error());
+  if (holds.value()) return corvane::success();
   return corvane::fail("need accelerate tool or buy-powerup " + profile.operatorName + " accelerate-planner");
 }
 
@@ -50,8 +56,8 @@ bool accelerateContains(std::string_view needle, std::string_view text) {
 
 namespace {
 
-corvane::files::TempFile writtenPlanFile(std::string_view content) {
-  auto file = corvane::files::TempFile::create({}, "frobbits-accelerator");
+corvane::files::TempFile writtenPlanFile(std::string_view content, std::string_view prefix) {
+  auto file = corvane::files::TempFile::create({}, prefix);
   if (!file) throw std::runtime_error(file.error());
   corvane::files::TempFile guard = std::move(file.value());
   // A failed write takes the file with it when the guard goes.
@@ -61,7 +67,8 @@ corvane::files::TempFile writtenPlanFile(std::string_view content) {
 
 }  // namespace
 
-AccelerateTempFile::AccelerateTempFile(std::string_view content) : file_(writtenPlanFile(content)) {}
+AccelerateTempFile::AccelerateTempFile(std::string_view content, std::string_view prefix)
+    : file_(writtenPlanFile(content, prefix)) {}
 
 AccelerateTempFile::~AccelerateTempFile() {
   const std::string path = file_.path().string();

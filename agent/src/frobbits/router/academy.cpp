@@ -5,7 +5,9 @@
 #include "frobbits/academy/closed_loop/ledger.hpp"
 #include "frobbits/academy/experience.hpp"
 #include "frobbits/academy/ring_study.hpp"
+#include "frobbits/academy/teaching/action.hpp"
 #include "frobbits/academy/teaching/qualification.hpp"
+#include "frobbits/academy/teaching/session.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
 
@@ -33,15 +35,21 @@ std::string academyTeacherQualify(const Args& a) { return academy::teaching::aca
 std::string academyTeachers(const Args& a) {
   return academy::teaching::academyTeachersRoute(a.empty() ? std::nullopt : std::optional<std::string>(a[0]));
 }
-std::string academyTeachingApply(const Args&) { return unavailable("academy-teaching-apply"); }
+std::string academyTeachingApply(const Args& a) { return academy::teaching::academyTeachingApplyRoute(a[0], a[1]); }
 std::string academyTeachingAssess(const Args&) { return unavailable("academy-teaching-assess"); }
-std::string academyTeachingDirect(const Args&) { return unavailable("academy-teaching-direct"); }
-std::string academyTeachingRevert(const Args&) { return unavailable("academy-teaching-revert"); }
-std::string academyTeachingSessions(const Args&) { return unavailable("academy-teaching-sessions"); }
-std::string academyTeachingStart(const Args&) { return unavailable("academy-teaching-start"); }
-std::string academyTeachingStartDirect(const Args&) { return unavailable("academy-teaching-start-direct"); }
-std::string academyTeachingSteer(const Args&) { return unavailable("academy-teaching-steer"); }
-std::string academyTeachingStep(const Args&) { return unavailable("academy-teaching-step"); }
+std::string academyTeachingDirect(const Args& a) { return academy::teaching::academyTeachingDirectRoute(a[0], a[1], a[2]); }
+std::string academyTeachingRevert(const Args& a) { return academy::teaching::academyTeachingRevertRoute(a[0], a[1]); }
+std::string academyTeachingSessions(const Args& a) {
+  return academy::teaching::academyTeachingSessionsRoute(a.empty() ? std::nullopt : std::optional<std::string>(a[0]));
+}
+std::string academyTeachingStart(const Args& a) {
+  return academy::teaching::academyTeachingStartRoute(a[0], a[1], a[2], a[3]);
+}
+std::string academyTeachingStartDirect(const Args& a) {
+  return academy::teaching::academyTeachingStartDirectRoute(a[0], a[1], a[2], a[3]);
+}
+std::string academyTeachingSteer(const Args& a) { return academy::teaching::academyTeachingSteerRoute(a[0], a[1], a[2]); }
+std::string academyTeachingStep(const Args& a) { return academy::teaching::academyTeachingStepRoute(a[0]); }
 constexpr std::array rows = {
     Row{"academy", ignored(), "", &academyText},
     Row{"academy-closed-loop-curriculum", ignored(), "", &closedLoopCurriculumText},
