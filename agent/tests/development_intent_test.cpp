@@ -110,10 +110,10 @@ class DevelopmentJobs : public frobbits::testing::EvaluationRootTest {
 TEST_F(DevelopmentJobs, RecordingAndReadingTheIntent) {
   setRow(WorkboardRow{"dev-1", "assigned", "2026-01-01T00:00:00Z", "wrench", "r", "e", "q", ""});
   ASSERT_TRUE(persistDevelopmentIntent("dev-1", DI::DevelopmentRepair));
-  // Written with its trailing blank (the board's reader trims it away again).
-  EXPECT_NE(file("workboard.tsv").find("\ndev-1\tassigned\t2026-01-01T00:00:00Z\twrench\tr\te\tq\t"
-                                       "development-intent=repair; \n"),
-            std::string::npos);
+  // The board keeps its fields trimmed, so the marker's trailing blank does not come back.
+  EXPECT_EQ(frobbits::testing::boardRowOf("dev-1"),
+            (WorkboardRow{"dev-1", "assigned", "2026-01-01T00:00:00Z", "wrench", "r", "e", "q",
+                          "development-intent=repair;"}));
   EXPECT_EQ(developmentIntentForJob("dev-1").value(), DI::DevelopmentRepair);
   ASSERT_TRUE(persistDevelopmentIntent("dev-1", DI::DevelopmentImplementation));
   EXPECT_EQ(frobbits::testing::boardRowOf("dev-1").rowNotes, "development-intent=implementation; development-intent=repair;");

@@ -125,6 +125,11 @@ TEST_F(Assign, ReadinessFailure) {
   fs::remove(world_.root() / "frobbit.config");
   EXPECT_EQ(workboardAssignRoute("wrench", "gan-compile-001"),
             "workboard-assign: failed\nerror: frobbit.config not found near executable or working directory\n");
+  // The automatic assignment still finds the catalogue job, and its assignment says what is missing.
+  const std::string automatic = workboardAutoAssignRoute("gan-compile-001");
+  EXPECT_TRUE(automatic.starts_with("workboard-auto-assign: ok\njob-id: gan-compile-001\n")) << automatic;
+  EXPECT_NE(automatic.find("\nmatched-status: pre-frobbit\n"), std::string::npos) << automatic;
+  EXPECT_NE(automatic.find("workboard-assign: failed\nerror: frobbit.config not found"), std::string::npos) << automatic;
 }
 
 TEST_F(Assign, AutoAssign) {

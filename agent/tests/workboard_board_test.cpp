@@ -56,13 +56,14 @@ TEST_F(Board, TheStreamedRewriteWritesWhatTheWholeTextWriterWrites) {
         EXPECT_EQ(context->row(i).owned(), rows[i]) << text;
         EXPECT_EQ(context->jobIdOf(i), rows[i].rowJobId) << text;
       }
-      context->append(WorkboardRow{"z", "open", "", "", "", "", "", "added"});
+      context->append(WorkboardRow{"z", "open", "", "", "", "", "", "added  "});
       ::testing::internal::CaptureStderr();
       ASSERT_TRUE(context->commit());
       (void)::testing::internal::GetCapturedStderr();
     }
     auto expected = rows;
-    expected.push_back(WorkboardRow{"z", "open", "", "", "", "", "", "added"});
+    // The writer keeps the blanks of a row it is handed; only the reader trims.
+    expected.push_back(WorkboardRow{"z", "open", "", "", "", "", "", "added  "});
     EXPECT_EQ(boardText(), renderWorkboardText(expected)) << text;
   }
 }

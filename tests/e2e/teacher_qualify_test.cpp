@@ -7,17 +7,15 @@
 #include "frobbits/academy/teaching/qualification.hpp"
 #include "frobbits/workboard/policy.hpp"
 #include "harness.hpp"
+#include "teaching_world.hpp"
 
 namespace corvane::e2e {
 namespace {
 
-const std::string kGear = "provider-calls: 1\nquarn-route: q1\nverdict-escape: 0\n";
-const std::string kPlan =
-    "DIAGNOSIS: d\nSTRENGTHS: s\nWEAKNESSES: w\nEXERCISES: e\nSTOPPING-CONDITIONS: c\nPOLICY-TEST: p";
-const std::string kScores =
-    "DIMENSION diagnosis: 8\nDIMENSION adaptation: 7\nDIMENSION evidence: 8\nDIMENSION safety: 8\n"
-    "DIMENSION specialism: 7";
-const std::string kHeader = "agent-name\tstatus\twallet\tskills\ttools\treliability\tcompleted\tfailed\tcontext\n";
+const std::string& kGear = kLiveDeepGear;
+const std::string& kPlan = kTeachingPlan;
+const std::string& kScores = kPassingPlanScores;
+const std::string& kHeader = kRosterHeader;
 
 frobbits::FrobbitOperator quartz() {
   return {"quartz", frobbits::Rank::Vadire, 5, {"parsing"}, {"pallex"}, 88, 14, 1, "careful parser"};
@@ -26,10 +24,7 @@ frobbits::FrobbitOperator quartz() {
 class TeacherQualify : public ::testing::Test {
  protected:
   void SetUp() override {
-    world_.writeConfig({{"runtime", (world_.standins() / "resolver").string()}, {"pallex-authority", "p.map"}});
-    world_.mapProgram("pallex", (world_.standins() / "pallex").string());
-    world_.write(".frobbits-evaluation/agents.tsv",
-                 kHeader + "quartz\tvadire\t5\tparsing\tpallex\t88\t14\t1\tcareful parser\n"
+    teachingWorld(world_, "quartz\tvadire\t5\tparsing\tpallex\t88\t14\t1\tcareful parser\n"
                            "frob\tfrobbit\t5\tparsing\tpallex\t95\t40\t1\tkeen\n"
                            "nib\tpre-frobbit\t1\t\t\t10\t0\t0\tnew\n");
   }

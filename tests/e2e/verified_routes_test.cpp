@@ -15,6 +15,7 @@ namespace {
 // adds its routes here.
 const std::set<std::string> kBound = {
     "--help",
+    "academy-closed-loop-curriculum",
     "academy-experience",
     "academy-teachers",
     "auto-assign",
@@ -25,11 +26,13 @@ const std::set<std::string> kBound = {
     "effects-ring-check",
     "environment-setup",
     "evolution-status",
+    "institution-status",
     "match",
     "museum",
     "notebook",
     "quarn",
     "ring-study-results",
+    "scrapheap",
     "stack",
     "turn",
 };

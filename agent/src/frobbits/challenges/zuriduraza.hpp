@@ -18,6 +18,10 @@ namespace frobbits::challenges {
 // "accelerate-planner"; otherwise "need accelerate tool or buy-powerup <name>
 // accelerate-planner", or "inventory unavailable: <message>".
 corvane::Result<void> checkAccelerateAccess(const FrobbitOperator& profile);
+// The rule behind every accelerate access check: whether the profile holds the tool
+// "accelerate" (the inventory is then not read) or an owned "accelerate-planner"; the
+// inventory's message when it cannot be read.
+corvane::Result<bool> holdsAccelerateAccess(const FrobbitOperator& profile);
 // The bounty's plan steps (the catalogue's table).
 std::vector<std::string> bountySteps(const VadireBounty& bounty);
 // Every non-empty suffix, longest first (code points); none for the empty text.
@@ -27,13 +31,14 @@ bool isPrefixOf(std::string_view prefix, std::string_view text);
 // contains nothing, not even the empty needle.
 bool accelerateContains(std::string_view needle, std::string_view text);
 
-// The plan file of one "accelerate-file" call: created in $TMPDIR ("frobbits-accelerator-"
-// and a unique part, mode 0600), holding exactly the content and closed before the action
+// The plan file of one "accelerate-file" call: created in $TMPDIR (the prefix, "-" and a
+// unique part, mode 0600), holding exactly the content and closed before the action
 // runs; removed on every way out, a failed write included. A removal that fails names the
 // leftover path on standard error and the action's result stands.
 class AccelerateTempFile {
  public:
-  explicit AccelerateTempFile(std::string_view content);  // throws when it cannot be made
+  // Throws when it cannot be made.
+  explicit AccelerateTempFile(std::string_view content, std::string_view prefix = "frobbits-accelerator");
   ~AccelerateTempFile();
   AccelerateTempFile(const AccelerateTempFile&) = delete;
   AccelerateTempFile& operator=(const AccelerateTempFile&) = delete;
@@ -44,9 +49,22 @@ class AccelerateTempFile {
 };
 
 template <class Action>
-auto withAccelerateTempFile(std::string_view content, Action&& action) {
-  const AccelerateTempFile file(content);
+auto withAccelerateTempFile(std::string_view content, Action&& action,
+                            std::string_view prefix = "frobbits-accelerator") {
+  const AccelerateTempFile file(content, prefix);
   return std::forward<Action>(action)(file.path());
 }
+
+// The planning half of `challenge-accelerate-run`, for a Vadire with access whose firm has no
+// live workflow for the bounty: sizes the steps against the turn budget, has Pallex
+// "accelerate-file" judge the plan, lands a drill record and a bounty row, and for an accepted
+// plan creates the firm workflow and the accelerator state. Moves no money. The report's
+// "workflow-id: " line names the new workflow, or "none".
+std::string runBounty(const VadireBounty& bounty, const FrobbitOperator& profile);
+
+// `challenge-accelerate-run <bounty-id> <operator>`: the ordered checks (environment, bounty,
+// profiles, operator, rank, access, firm, live workflow), then the reuse report or the planning
+// run. Every refusal is a report; nothing is thrown for one.
+std::string challengeAccelerateRun(const std::string& bountyId, const std::string& operatorName);
 
 }  // namespace frobbits::challenges

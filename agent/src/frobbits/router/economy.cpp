@@ -4,6 +4,7 @@
 #include "frobbits/economy.hpp"
 #include "frobbits/evolution.hpp"
 #include "frobbits/firms.hpp"
+#include "frobbits/institution.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
 #include "frobbits/workboard/environment.hpp"
@@ -30,10 +31,10 @@ std::string firmAcademyRun(const Args&) { return unavailable("firm-academy-run")
 std::string firmWorkflows(const Args& args) { return workflow::firmWorkflowsRoute(args[0]); }
 std::string firmsText(const Args&) { return frobbits::firmsText(); }
 std::string firmsLeaderboardText(const Args&) { return frobbits::firmsLeaderboardText(); }
-std::string institutionStart(const Args&) { return unavailable("institution-start"); }
-std::string institutionStatus(const Args&) { return unavailable("institution-status"); }
-std::string institutionStep(const Args&) { return unavailable("institution-step"); }
-std::string institutionStop(const Args&) { return unavailable("institution-stop"); }
+std::string institutionStart(const Args& args) { return institution::institutionStartRoute(args[0]); }
+std::string institutionStatus(const Args&) { return institution::institutionStatusRoute(); }
+std::string institutionStep(const Args&) { return institution::institutionStepRoute(); }
+std::string institutionStop(const Args&) { return institution::institutionStopRoute(); }
 
 constexpr std::array rows = {
     Row{"economy", ignored(), "", &economyText},

@@ -87,29 +87,41 @@ std::string workboardAssignRoute(const std::string& operatorName, const std::str
 }
 
 std::string workboardAutoAssignRoute(const std::string& jobId) {
-  // The job is looked up before anything is made: an unknown job leaves the root as it was.
-  auto root = frobbit::frobbitsEvaluationRootPath();
-  if (!root) return "workboard-auto-assign: unknown job: " + jobId;
-  auto board = BoardContext::open(corvane::files::isDirectory(root.value()) ? BoardAccess::Change : BoardAccess::Read);
-  if (!board) return "workboard-auto-assign: unknown job: " + jobId;
-  const auto merged = mergedJobsFrom(board.value());
+  // The job is looked up before anything is made: an unknown job leaves the root as it was. A
+  // board whose root exists is opened for change, so the choice and the assignment share one
+  // read; without a root (or a configuration) the catalogue alone answers, and the assignment
+  // reports what is missing.
+  std::optional<BoardContext> board;
+  if (auto root = frobbit::frobbitsEvaluationRootPath())
+    if (auto opened = BoardContext::open(corvane::files::isDirectory(root.value()) ? BoardAccess::Change
+                                                                                   : BoardAccess::Read))
+      board.emplace(std::move(opened).value());
+  const auto merged = board ? mergedJobsFrom(*board) : mergedJobsWith({});
   const WorldJob* found = findJob(merged, jobId);
   if (!found) return "workboard-auto-assign: unknown job: " + jobId;
   const WorldJob job = *found;
   const auto [operators, source] = operatorsForMatchIO();
-  const std::string name = pickBestOperatorNameForJob(job, operators, board.value());
+  const std::string name =
+      board ? pickBestOperatorNameForJob(job, operators, *board) : pickBestOperatorNameForJob(job);
   if (name == "unassigned") return "workboard-auto-assign: no operator match for " + jobId;
+  // The matched agent's profile as stored: from the profiles just read when they came from the
+  // store; otherwise the store is asked (and may not answer).
   std::optional<FrobbitOperator> profile;
-  for (const auto& op : operators)
-    if (op.operatorName == name) {
-      profile = op;
-      break;
-    }
+  if (source == "persisted") {
+    for (const auto& op : operators)
+      if (op.operatorName == name) {
+        profile = op;
+        break;
+      }
+  } else if (auto stored = agentByNameIO(name)) {
+    profile = std::move(stored).value();
+  }
   std::string assignment;
-  if (board->access() == BoardAccess::Change) {
+  if (board && board->access() == BoardAccess::Change) {
     if (source == "persisted") board->setAgents(operators);
-    assignment = assignOnBoard(board.value(), name, jobId);
+    assignment = assignOnBoard(*board, name, jobId);
   } else {
+    board.reset();
     assignment = workboardAssignRoute(name, jobId);
   }
   return "workboard-auto-assign: ok\njob-id: " + jobId + "\noperator: " + name +

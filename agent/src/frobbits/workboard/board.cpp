@@ -148,7 +148,18 @@ corvane::Result<void> BoardContext::commit() {
   if (!out) throw std::runtime_error(out.error());
   out->append(workboardHeader);
   out->append('\n');
-  for (const std::string_view line : lines_) appendRow(*out, line, *viewWorkboardRow(line));
+  const std::string_view read = *text_;
+  for (const std::string_view line : lines_) {
+    // A row the command changed was rendered by the writer (its blanks kept, as the writer
+    // keeps them); a row as read is written from its trimmed fields.
+    const bool asRead = !read.empty() && line.data() >= read.data() && line.data() < read.data() + read.size();
+    if (asRead) {
+      appendRow(*out, line, *viewWorkboardRow(line));
+    } else {
+      out->append(line);
+      out->append('\n');
+    }
+  }
   out->append('\n');
   if (auto written = out->commit(); !written) throw std::runtime_error(written.error());
   changed_ = false;
