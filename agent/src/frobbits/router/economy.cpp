@@ -1,6 +1,8 @@
 // Router rows: economy, environment, evolution, firms and institution.
 #include <array>
 
+#include "frobbits/academy/firm_ledger.hpp"
+#include "frobbits/academy/firms.hpp"
 #include "frobbits/economy.hpp"
 #include "frobbits/evolution.hpp"
 #include "frobbits/firms.hpp"
@@ -25,9 +27,9 @@ std::string evolutionClose(const Args&) { return evolution::evolutionCloseRoute(
 std::string evolutionStep(const Args& args) { return evolution::evolutionStepRoute(args[0]); }
 std::string evolutionStart(const Args& args) { return evolution::evolutionStartRoute(args[0]); }
 std::string evolutionStatus(const Args&) { return evolution::evolutionStatusRoute(); }
-std::string firmAcademyCurriculumText(const Args&) { return unavailable("firm-academy-curriculum"); }
-std::string firmAcademyLedger(const Args&) { return unavailable("firm-academy-ledger"); }
-std::string firmAcademyRun(const Args&) { return unavailable("firm-academy-run"); }
+std::string firmAcademyCurriculumText(const Args&) { return academy::firmAcademyCurriculumText(); }
+std::string firmAcademyLedger(const Args&) { return academy::firmAcademyLedgerRoute(); }
+std::string firmAcademyRun(const Args& args) { return academy::firmAcademyRunRoute(args[0], args[1]); }
 std::string firmWorkflows(const Args& args) { return workflow::firmWorkflowsRoute(args[0]); }
 std::string firmsText(const Args&) { return frobbits::firmsText(); }
 std::string firmsLeaderboardText(const Args&) { return frobbits::firmsLeaderboardText(); }
