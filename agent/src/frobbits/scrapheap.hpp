@@ -1,12 +1,14 @@
 #pragma once
 // Frobbits.Scrapheap: the fragment pool as the scrapheap's commands see it, the three work
 // prompts sent to Pallex (forage, reorganize, assembly) and the `scrapheap` overview.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "corvane/core/result.hpp"
 #include "frobbits/scrapheap/catalog.hpp"
+#include "frobbits/types.hpp"
 
 namespace frobbits::scrapheap {
 
@@ -21,5 +23,15 @@ std::string assemblyPrompt(const ScrapChallenge& challenge, const std::vector<Sc
 corvane::Result<std::vector<ScrapFragment>> loadFragments(const std::vector<std::string>& ids);
 // The whole report of `scrapheap`.
 std::string scrapheapRoute();
+
+// `scrapheap-assemble <operator> <challenge-id> <fragment-id,...>`: the Vadire gate, the
+// challenge, the fragments, then one charged deep turn whose live answer lands as a record
+// waiting for its judge. Every outcome is the answer text.
+std::string scrapheapAssembleRoute(const std::string& operatorName, const std::string& challengeId,
+                                   const std::string& fragmentList);
+std::string assemble(const FrobbitOperator& profile, const ScrapChallenge& challenge,
+                     const std::vector<ScrapFragment>& fragments);
+std::string persistAssembly(const FrobbitOperator& profile, const ScrapChallenge& challenge, std::int64_t walletAfter,
+                            const std::string& artifact, const std::string& gearText);
 
 }  // namespace frobbits::scrapheap

@@ -12,7 +12,7 @@
 
 namespace frobbits::router {
 
-std::string scrapheapAssemble(const Args&) { return unavailable("scrapheap-assemble"); }
+std::string scrapheapAssemble(const Args& a) { return scrapheap::scrapheapAssembleRoute(a[0], a[1], a[2]); }
 std::string scrapheapAssess(const Args&) { return unavailable("scrapheap-assess"); }
 std::string scrapheapForage(const Args&) { return unavailable("scrapheap-forage"); }
 

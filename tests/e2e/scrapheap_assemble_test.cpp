@@ -1,0 +1,136 @@
+// `scrapheap-assemble` end to end against the Pallex stand-in: the charged deep turn and what a
+// live answer leaves, the check order, offline answers, and a repeat of a judged artifact.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "corvane/core/text.hpp"
+#include "frobbits/scrapheap/runtime.hpp"
+#include "frobbits/workboard/profiles2.hpp"
+#include "harness.hpp"
+
+namespace corvane::e2e {
+namespace {
+
+std::size_t count(const std::string& text, const std::string& needle) {
+  std::size_t n = 0;
+  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
+const std::string kChallenge = "scrapheap-fluid-timestep-001";
+const std::string kFragments = "fragment-rk4-001,fragment-fluid-cfl-001";
+
+class ScrapheapAssemble : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world_.writeConfig({{"runtime", (world_.standins() / "resolver").string()}, {"pallex-authority", "p.map"}});
+    world_.mapProgram("pallex", (world_.standins() / "pallex").string());
+  }
+  void wallets(std::int64_t quartz) {
+    const InWorld in(world_);
+    auto agents = frobbits::workboard::agentsIO().value();
+    for (auto& a : agents)
+      if (a.operatorName == "quartz") a.operatorWallet = quartz;
+    ASSERT_TRUE(frobbits::workboard::writeOperatorProfiles(agents).ok());
+  }
+  std::string evaluation(const std::string& name) const {
+    return world_.pathExists(".frobbits-evaluation/" + name) ? world_.read(".frobbits-evaluation/" + name) : "";
+  }
+  RunResult assemble(const std::string& op, const std::string& challenge, const std::string& fragments) {
+    return world_.run("corvane-agent", {"scrapheap-assemble", op, challenge, fragments});
+  }
+  World world_;
+};
+
+TEST_F(ScrapheapAssemble, ALiveAnswerLandsAndWaitsForItsJudge) {
+  wallets(10);
+  world_.queueReply("pallex", "artifact: couple rk4 with a cfl guard\nswarm-depth: 2\n");
+  const auto run = assemble("quartz", kChallenge, kFragments);
+  const auto lines = lineFeedLines(run.out);
+  ASSERT_GE(lines.size(), 7u) << run.out << run.err;
+  EXPECT_EQ(lines[0], "scrapheap-assemble: pending-assessment");
+  ASSERT_TRUE(lines[1].starts_with("activity-id: scrap-assembly-")) << run.out;
+  const std::string id(lines[1].substr(13));
+  EXPECT_EQ(lines[2], "operator: quartz");
+  EXPECT_EQ(lines[3], "wallet-after: 9");
+  // The artifact keeps its own line end; the land text ends the report with an empty line.
+  EXPECT_EQ(lines[4], "couple rk4 with a cfl guard");
+  EXPECT_EQ(lines[5], "");
+  EXPECT_EQ(lines[6], "landed: ok");
+  EXPECT_TRUE(run.out.ends_with("view: frobbits assessments\n\n\n")) << run.out;
+
+  const auto calls = world_.callsOf("pallex");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(calls[0].starts_with("deep-submit-job\tmirelant-chat/1\traw/1\tnonempty/1\t2\t")) << calls[0];
+  EXPECT_NE(calls[0].find("\\n\\nSCRAPHEAP CONTEXT: subsidised experimental work;"), std::string::npos) << calls[0];
+  EXPECT_NE(calls[0].find("fragment-rk4-001"), std::string::npos);
+  EXPECT_TRUE(evaluation("spend.log").ends_with("quartz\tscrapheap:assemble:" + kChallenge + "\t1\t9\n"));
+  const auto log = evaluation("operator-assessments.log");
+  EXPECT_EQ(count(log, "operator: quartz"), 1u) << log;
+  for (const char* f : {"challenge: scrapheap-fluid-timestep-001", "status: pending-assessment", "online-evidence: live"})
+    EXPECT_NE(log.find(f), std::string::npos) << f;
+  const auto rows = evaluation("scrapheap-activities.tsv");
+  EXPECT_NE(rows.find("\n" + id + "\tquartz\t" + kChallenge + "\tassembled\t1\t0\t" + id + "-transcript.txt\t"),
+            std::string::npos)
+      << rows;
+  EXPECT_EQ(count(evaluation("academy-experience.tsv"), id + "\tquartz\t" + id + "\tscrapheap-assembly\t"), 1u);
+
+  // The same artifact again shares the id: another row and block, no second experience row.
+  world_.queueReply("pallex", "artifact: couple rk4 with a cfl guard\nswarm-depth: 2\n");
+  EXPECT_TRUE(assemble("quartz", kChallenge, kFragments).out.starts_with("scrapheap-assemble: pending-assessment\n"));
+  EXPECT_EQ(count(evaluation("scrapheap-activities.tsv"), "\tassembled\t"), 2u);
+  EXPECT_EQ(count(evaluation("academy-experience.tsv"), "\tscrapheap-assembly\t"), 1u);
+
+  // Once judged, the same artifact is not made assessable again; the charge stands.
+  world_.write(".frobbits-evaluation/scrapheap-activities.tsv",
+               evaluation("scrapheap-activities.tsv") + id + "\tquartz\t" + kChallenge +
+                   "\tawarded\t0\t5\tx\th\t2026-12-27T08:00:00Z\n");
+  world_.queueReply("pallex", "artifact: couple rk4 with a cfl guard\nswarm-depth: 2\n");
+  const auto again = assemble("quartz", kChallenge, kFragments);
+  EXPECT_EQ(again.out, "scrapheap-assemble: already final\nactivity-id: " + id + "\n");
+  EXPECT_EQ(count(evaluation("scrapheap-activities.tsv"), "\tassembled\t"), 2u);
+  EXPECT_EQ(count(evaluation("operator-assessments.log"), "operator: quartz"), 2u);
+  EXPECT_TRUE(evaluation("spend.log").ends_with("\t1\t7\n"));
+}
+
+TEST_F(ScrapheapAssemble, ChecksInTheirOrderChargeNothing) {
+  wallets(0);
+  const std::string unknownIds = "scrapheap-assemble: one or more fragment ids are unknown";
+  struct Case {
+    std::string op, challenge, fragments, out;
+  };
+  const Case cases[] = {
+      {"wrench", "nope", "x,y", "scrapheap-assemble: wrench has not graduated to Vadire status"},
+      {"nobody", "nope", "x", "scrapheap-assemble: agent not found: nobody"},
+      {"ledger", "nope", "x,y", "scrapheap-assemble: unknown challenge: nope"},
+      {"ledger", kChallenge, "fragment-rk4-001, fragment-fluid-cfl-001", unknownIds},
+      {"ledger", kChallenge, ",fragment-rk4-001", unknownIds},
+      {"ledger", kChallenge, "fragment-rk4-001,,fragment-fluid-cfl-001", unknownIds},
+      {"quartz", kChallenge, "fragment-rk4-001,",
+       "scrapheap-assemble: insufficient wallet for scrapheap:assemble:" + kChallenge + ": need 1 have 0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(assemble(c.op, c.challenge, c.fragments).out, c.out + "\n") << c.fragments;
+  EXPECT_TRUE(world_.callsOf("pallex").empty());
+  EXPECT_EQ(evaluation("spend.log"), "");
+}
+
+TEST_F(ScrapheapAssemble, OfflineOrFailedTurnsKeepOnlyTheCharge) {
+  wallets(10);
+  world_.queueReply("pallex", "artifact: mirelant offline\nprovider-calls: 1\n");
+  world_.queueReply("pallex", "artifact: fine\nprovider-calls: 1\n", 3);
+  for (int i = 0; i < 2; ++i) {
+    const auto run = assemble("quartz", kChallenge, kFragments);
+    EXPECT_TRUE(run.out.starts_with("scrapheap-assemble: offline-evidence-rejected\n")) << run.out;
+  }
+  EXPECT_EQ(count(evaluation("spend.log"), "quartz\tscrapheap:assemble:"), 2u);
+  EXPECT_TRUE(evaluation("spend.log").ends_with("\t1\t8\n"));
+  EXPECT_EQ(evaluation("scrapheap-activities.tsv"), "");
+  EXPECT_EQ(evaluation("operator-assessments.log"), "");
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(world_.evaluationRoot() / "evidence", ec))
+    EXPECT_FALSE(e.path().filename().string().starts_with("scrap-assembly-")) << e.path();
+}
+
+}  // namespace
+}  // namespace corvane::e2e
