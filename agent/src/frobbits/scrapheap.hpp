@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "corvane/core/result.hpp"
@@ -33,5 +34,19 @@ std::string assemble(const FrobbitOperator& profile, const ScrapChallenge& chall
                      const std::vector<ScrapFragment>& fragments);
 std::string persistAssembly(const FrobbitOperator& profile, const ScrapChallenge& challenge, std::int64_t walletAfter,
                             const std::string& artifact, const std::string& gearText);
+
+// `scrapheap-reorganize <operator> <fragment-id> <target-domain>`: one charged shallow turn that
+// re-casts a fragment for another domain and stores the answer as a derived fragment.
+std::string scrapheapReorganizeRoute(const std::string& operatorName, const std::string& fragmentId,
+                                     const std::string& targetDomain);
+std::string reorganize(const FrobbitOperator& profile, const ScrapFragment& fragment, const std::string& targetDomain);
+std::string persistReorganization(const FrobbitOperator& profile, const ScrapFragment& fragment,
+                                  const std::string& targetDomain, std::int64_t walletAfter,
+                                  const std::string& artifact, const std::string& gearText);
+
+// `scrapheap-forage <operator>`: one charged shallow turn over the first 24 fragments of the pool.
+std::string scrapheapForageRoute(const std::string& operatorName);
+std::string finishForage(const FrobbitOperator& profile, std::int64_t walletAfter,
+                         const corvane::Result<std::pair<std::string, std::string>>& outcome);
 
 }  // namespace frobbits::scrapheap

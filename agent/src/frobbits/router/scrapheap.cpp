@@ -14,7 +14,7 @@ namespace frobbits::router {
 
 std::string scrapheapAssemble(const Args& a) { return scrapheap::scrapheapAssembleRoute(a[0], a[1], a[2]); }
 std::string scrapheapAssess(const Args&) { return unavailable("scrapheap-assess"); }
-std::string scrapheapForage(const Args&) { return unavailable("scrapheap-forage"); }
+std::string scrapheapForage(const Args& a) { return scrapheap::scrapheapForageRoute(a[0]); }
 
 namespace {
 
@@ -23,7 +23,9 @@ std::string scrapheap(const Args&) { return scrapheap::scrapheapRoute(); }
 std::string scrapheapActivities(const Args&) { return scrapheap::scrapheapActivitiesRoute(); }
 std::string scrapheapChallengesText(const Args&) { return scrapheap::scrapheapChallengesText(); }
 std::string scrapheapLeaderboard(const Args&) { return unavailable("scrapheap-leaderboard"); }
-std::string scrapheapReorganize(const Args&) { return unavailable("scrapheap-reorganize"); }
+std::string scrapheapReorganize(const Args& a) {
+  return scrapheap::scrapheapReorganizeRoute(a[0], a[1], a[2]);
+}
 std::string seedCompareLevel2(const Args&) { return seeds::seedCompareLevel2(); }
 std::string seedCompareLevel2Soft(const Args&) { return seeds::seedCompareLevel2Soft(); }
 std::string seedLeaderboardLevel2Soft(const Args&) { return seeds::seedLeaderboardLevel2Soft(); }
