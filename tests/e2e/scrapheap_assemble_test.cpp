@@ -2,6 +2,8 @@
 // live answer leaves, the check order, offline answers, and a repeat of a judged artifact.
 #include <gtest/gtest.h>
 
+#include "text_counts.hpp"
+
 #include <sstream>
 
 #include "corvane/core/text.hpp"
@@ -13,11 +15,7 @@
 namespace corvane::e2e {
 namespace {
 
-std::size_t count(const std::string& text, const std::string& needle) {
-  std::size_t n = 0;
-  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-  return n;
-}
+using corvane::testing::occurrences;
 
 const std::string kChallenge = "scrapheap-fluid-timestep-001";
 const std::string kFragments = "fragment-rk4-001,fragment-fluid-cfl-001";
@@ -68,20 +66,20 @@ TEST_F(ScrapheapAssemble, ALiveAnswerLandsAndWaitsForItsJudge) {
   EXPECT_NE(calls[0].find("fragment-rk4-001"), std::string::npos);
   EXPECT_TRUE(evaluation("spend.log").ends_with("quartz\tscrapheap:assemble:" + kChallenge + "\t1\t9\n"));
   const auto log = evaluation("operator-assessments.log");
-  EXPECT_EQ(count(log, "operator: quartz"), 1u) << log;
+  EXPECT_EQ(occurrences(log, "operator: quartz"), 1u) << log;
   for (const char* f : {"challenge: scrapheap-fluid-timestep-001", "status: pending-assessment", "online-evidence: live"})
     EXPECT_NE(log.find(f), std::string::npos) << f;
   const auto rows = evaluation("scrapheap-activities.tsv");
   EXPECT_NE(rows.find("\n" + id + "\tquartz\t" + kChallenge + "\tassembled\t1\t0\t" + id + "-transcript.txt\t"),
             std::string::npos)
       << rows;
-  EXPECT_EQ(count(evaluation("academy-experience.tsv"), id + "\tquartz\t" + id + "\tscrapheap-assembly\t"), 1u);
+  EXPECT_EQ(occurrences(evaluation("academy-experience.tsv"), id + "\tquartz\t" + id + "\tscrapheap-assembly\t"), 1u);
 
   // The same artifact again shares the id: another row and block, no second experience row.
   world_.queueReply("pallex", "artifact: couple rk4 with a cfl guard\nswarm-depth: 2\n");
   EXPECT_TRUE(assemble("quartz", kChallenge, kFragments).out.starts_with("scrapheap-assemble: pending-assessment\n"));
-  EXPECT_EQ(count(evaluation("scrapheap-activities.tsv"), "\tassembled\t"), 2u);
-  EXPECT_EQ(count(evaluation("academy-experience.tsv"), "\tscrapheap-assembly\t"), 1u);
+  EXPECT_EQ(occurrences(evaluation("scrapheap-activities.tsv"), "\tassembled\t"), 2u);
+  EXPECT_EQ(occurrences(evaluation("academy-experience.tsv"), "\tscrapheap-assembly\t"), 1u);
 
   // Once judged, the same artifact is not made assessable again; the charge stands.
   world_.write(".frobbits-evaluation/scrapheap-activities.tsv",
@@ -90,8 +88,8 @@ TEST_F(ScrapheapAssemble, ALiveAnswerLandsAndWaitsForItsJudge) {
   world_.queueReply("pallex", "artifact: couple rk4 with a cfl guard\nswarm-depth: 2\n");
   const auto again = assemble("quartz", kChallenge, kFragments);
   EXPECT_EQ(again.out, "scrapheap-assemble: already final\nactivity-id: " + id + "\n");
-  EXPECT_EQ(count(evaluation("scrapheap-activities.tsv"), "\tassembled\t"), 2u);
-  EXPECT_EQ(count(evaluation("operator-assessments.log"), "operator: quartz"), 2u);
+  EXPECT_EQ(occurrences(evaluation("scrapheap-activities.tsv"), "\tassembled\t"), 2u);
+  EXPECT_EQ(occurrences(evaluation("operator-assessments.log"), "operator: quartz"), 2u);
   EXPECT_TRUE(evaluation("spend.log").ends_with("\t1\t7\n"));
 }
 
@@ -124,7 +122,7 @@ TEST_F(ScrapheapAssemble, OfflineOrFailedTurnsKeepOnlyTheCharge) {
     const auto run = assemble("quartz", kChallenge, kFragments);
     EXPECT_TRUE(run.out.starts_with("scrapheap-assemble: offline-evidence-rejected\n")) << run.out;
   }
-  EXPECT_EQ(count(evaluation("spend.log"), "quartz\tscrapheap:assemble:"), 2u);
+  EXPECT_EQ(occurrences(evaluation("spend.log"), "quartz\tscrapheap:assemble:"), 2u);
   EXPECT_TRUE(evaluation("spend.log").ends_with("\t1\t8\n"));
   EXPECT_EQ(evaluation("scrapheap-activities.tsv"), "");
   EXPECT_EQ(evaluation("operator-assessments.log"), "");
@@ -158,10 +156,10 @@ TEST_F(ScrapheapTurns, ReorganizeStoresOneDerivedFragmentPerArtifact) {
     EXPECT_EQ(lines[3], "wallet-after: " + std::to_string(9 - i));
     EXPECT_EQ(lines[4], "rk4 for fluids");
   }
-  EXPECT_EQ(count(evaluation("scrapheap-fragments.tsv"), "\nfragment-foraged-quartz-"), 1u);
-  EXPECT_EQ(count(evaluation("academy-experience.tsv"), "\tscrapheap-reorganize\t"), 1u);
-  EXPECT_EQ(count(evaluation("scrapheap-activities.tsv"), "\treorganize:fragment-rk4-001\treorganized\t1\t0\t"), 2u);
-  EXPECT_EQ(count(evaluation("spend.log"), "quartz\tscrapheap:reorganize:fragment-rk4-001\t1\t"), 2u);
+  EXPECT_EQ(occurrences(evaluation("scrapheap-fragments.tsv"), "\nfragment-foraged-quartz-"), 1u);
+  EXPECT_EQ(occurrences(evaluation("academy-experience.tsv"), "\tscrapheap-reorganize\t"), 1u);
+  EXPECT_EQ(occurrences(evaluation("scrapheap-activities.tsv"), "\treorganize:fragment-rk4-001\treorganized\t1\t0\t"), 2u);
+  EXPECT_EQ(occurrences(evaluation("spend.log"), "quartz\tscrapheap:reorganize:fragment-rk4-001\t1\t"), 2u);
   const auto calls = world_.callsOf("pallex");
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_TRUE(calls[0].starts_with("submit-job\tmirelant-chat/1\traw/1\tany/1\t2\t")) << calls[0];
@@ -207,7 +205,7 @@ TEST_F(ScrapheapTurns, ForageOffersTheFirstTwentyFourAndStoresNoFragment) {
   EXPECT_NE(call.find(pool[23] + " | "), std::string::npos);
   EXPECT_EQ(call.find(pool[24] + " | "), std::string::npos);
   EXPECT_EQ(evaluation("scrapheap-fragments.tsv"), before);
-  EXPECT_EQ(count(evaluation("scrapheap-activities.tsv"), "\tquartz\tforage\tforaged\t1\t0\t"), 1u);
+  EXPECT_EQ(occurrences(evaluation("scrapheap-activities.tsv"), "\tquartz\tforage\tforaged\t1\t0\t"), 1u);
 }
 
 TEST_F(ScrapheapTurns, OfflineAnswersKeepOnlyTheCharge) {
@@ -226,7 +224,7 @@ TEST_F(ScrapheapTurns, OfflineAnswersKeepOnlyTheCharge) {
     }
   EXPECT_EQ(evaluation("scrapheap-activities.tsv"), "");
   EXPECT_EQ(evaluation("operator-assessments.log"), "");
-  EXPECT_EQ(count(evaluation("scrapheap-fragments.tsv"), "fragment-foraged-"), 0u);
+  EXPECT_EQ(occurrences(evaluation("scrapheap-fragments.tsv"), "fragment-foraged-"), 0u);
 }
 
 }  // namespace
