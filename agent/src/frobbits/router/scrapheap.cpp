@@ -4,6 +4,7 @@
 #include "frobbits/docs/benchmarks.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/scrapheap.hpp"
+#include "frobbits/scrapheap/assess.hpp"
 #include "frobbits/scrapheap/ledger.hpp"
 #include "frobbits/router/services.hpp"
 #include "frobbits/seeds/leaderboard.hpp"
@@ -22,7 +23,7 @@ std::string retrievalChallengesText(const Args&) { return docs::retrievalChallen
 std::string scrapheap(const Args&) { return scrapheap::scrapheapRoute(); }
 std::string scrapheapActivities(const Args&) { return scrapheap::scrapheapActivitiesRoute(); }
 std::string scrapheapChallengesText(const Args&) { return scrapheap::scrapheapChallengesText(); }
-std::string scrapheapLeaderboard(const Args&) { return unavailable("scrapheap-leaderboard"); }
+std::string scrapheapLeaderboard(const Args&) { return scrapheap::scrapheapLeaderboardRoute(); }
 std::string scrapheapReorganize(const Args& a) {
   return scrapheap::scrapheapReorganizeRoute(a[0], a[1], a[2]);
 }
