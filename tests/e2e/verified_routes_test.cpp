@@ -35,6 +35,7 @@ const std::set<std::string> kBound = {
     "scrapheap",
     "stack",
     "turn",
+    "vadire",
 };
 
 TEST(VerifiedRoutes, BoundRoutesPrintTheirPromisedSubstrings) {
