@@ -2,8 +2,8 @@
 # Installs, only where missing, the Debian packages that building and testing corvane need.
 # ghc lets the stand-in Veyrin build the fixture project with the real compiler, so the tests
 # run that builder as well as the fixture-driven one. wrk loads the connector in its benchmark;
-# chromium runs the connector's browser check. clang-19 and its libFuzzer and sanitizer
-# runtimes build the fuzz targets (scripts/fuzz.sh).
+# chromium runs the browser checks. clang-19 and its libFuzzer and sanitizer runtimes build the
+# fuzz targets (scripts/fuzz.sh).
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config ccache git patch openssl
   googletest libgtest-dev libgmock-dev libbenchmark-dev

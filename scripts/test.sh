@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test with ctest, then the fuzz regression run.
+# Sets up, builds, runs the fuzz regression run and then every test with ctest, whose summary
+# closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 build="${CORVANE_BUILD_DIR:-build}"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # The fuzz targets once over their corpora (skipped with a message where clang is missing).
-scripts/fuzz.sh --regression
+CORVANE_FUZZ_JOBS="${CORVANE_FUZZ_JOBS:-$(nproc)}" scripts/fuzz.sh --regression
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

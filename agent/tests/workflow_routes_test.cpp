@@ -78,9 +78,18 @@ TEST_F(WorkflowInspection, FirmListing) {
             "  " + second.workflowId + " source=development:job-2 state=pending manager=ledger | accelerator-cursor: n/a\n");
   EXPECT_EQ(firmWorkflowsRoute("Ledger-and-sons"), "firm-workflows: Ledger-and-sons\n  none\n");
 
+  // A bounty workflow before its accelerator state exists.
   AccelerateWorkflow bounty = first;
   bounty.workflowSourceKind = "bounty";
-  EXPECT_TRUE(renderFirmWorkflowLine(bounty).find(" | accelerator-cursor: unavailable (") != std::string::npos);
+  bounty.workflowSourceId = "bounty-yaml-parser-001";
+  const std::string line = renderFirmWorkflowLine(bounty);
+  const std::string missing = " | accelerator-cursor: unavailable (missing accelerator state: ";
+  ASSERT_NE(line.find(missing), std::string::npos) << line;
+  EXPECT_TRUE(line.ends_with(".json)")) << line;
+  ASSERT_TRUE(store::storeWorkflow(bounty));
+  const std::string state = workflowStateRoute(bounty.workflowId);
+  EXPECT_NE(state.find("\naccelerator-cursor: unavailable (missing accelerator state: "), std::string::npos) << state;
+  EXPECT_NE(state.find("\naccelerator-state: missing accelerator state: "), std::string::npos) << state;
 }
 
 TEST_F(WorkflowInspection, StateReport) {

@@ -9,6 +9,7 @@
 #include "frobbits/workboard/environment.hpp"
 #include "frobbits/workflow/store/current.hpp"
 #include "frobbits/workflow/store/history.hpp"
+#include "board_rows.hpp"
 #include "evaluation_root_test_base.hpp"
 #include "scratch_world.hpp"
 
@@ -28,11 +29,6 @@ AccelerateWorkflow workflow(std::string id, WorkflowState state = WorkflowState:
                             "unstarted",   std::move(revision), "2026-01-01T00:00:00Z", "2026-01-01T00:00:00Z"};
 }
 
-WorkboardRow rowOf(const std::string& jobId) {
-  for (auto& row : workboard::readWorkboardRows().value())
-    if (row.rowJobId == jobId) return row;
-  return {};
-}
 
 class WorkflowLinks : public frobbits::testing::EvaluationRootTest {
  protected:
@@ -64,7 +60,7 @@ TEST_F(WorkflowLinks, LinkingRewritesTheLedgerAndTheRow) {
   EXPECT_EQ(linkWorkflowToWorkboard("W", "gan-plan-001"),
             "workflow-link-workboard: ok\nworkflow-id: W\njob-id: gan-plan-001");
   EXPECT_EQ(file("workflow-workboard-links.tsv"), linkHeader + "\ngan-plan-001\tW\t" + kStamp + "\n");
-  const WorkboardRow linked = rowOf("gan-plan-001");
+  const WorkboardRow linked = frobbits::testing::boardRowOf("gan-plan-001");
   EXPECT_EQ(linked, (WorkboardRow{"gan-plan-001", "running", "", "quartz", "", "", "",
                                   "workflow=W; stages in workflow-stages.tsv; catalog-seed"}));
 
@@ -73,7 +69,7 @@ TEST_F(WorkflowLinks, LinkingRewritesTheLedgerAndTheRow) {
   EXPECT_EQ(linkWorkflowToWorkboard("V", "gan-plan-001").substr(0, 27), "workflow-link-workboard: ok");
   EXPECT_EQ(readWorkflowWorkboardLinks().value(),
             (std::vector<WorkflowWorkboardLink>{{"gan-plan-001", "V", kStamp}, {"gan-review-001", "W", kStamp}}));
-  EXPECT_EQ(rowOf("gan-plan-001").rowNotes,
+  EXPECT_EQ(frobbits::testing::boardRowOf("gan-plan-001").rowNotes,
             "workflow=V; stages in workflow-stages.tsv; workflow=W; stages in workflow-stages.tsv; catalog-seed");
   EXPECT_EQ(workflowForWorkboardJob("gan-plan-001"), "V");
 }
@@ -108,19 +104,19 @@ TEST_F(WorkflowLinks, LinkAndSyncStatusTables) {
       return r;
     }));
     ASSERT_EQ(linkWorkflowToWorkboard("W", "gan-model-001").substr(0, 27), "workflow-link-workboard: ok");
-    WorkboardRow expected = rowOf("gan-model-001");
+    WorkboardRow expected = frobbits::testing::boardRowOf("gan-model-001");
     EXPECT_EQ(expected.rowStatus, c.linked);
     EXPECT_EQ(expected.rowResultRef, "old");
     EXPECT_EQ(expected.rowUpdated, "u");
     syncLinkedWorkboardJobs("W");
     expected.rowStatus = c.synced;
     expected.rowResultRef = "rev-1";
-    EXPECT_EQ(rowOf("gan-model-001"), expected);
+    EXPECT_EQ(frobbits::testing::boardRowOf("gan-model-001"), expected);
   }
   // An empty revision empties the result reference.
   ASSERT_TRUE(store::storeWorkflow(workflow("W", WS::WorkflowRunning, "")));
   syncLinkedWorkboardJobs("W");
-  EXPECT_EQ(rowOf("gan-model-001").rowResultRef, "");
+  EXPECT_EQ(frobbits::testing::boardRowOf("gan-model-001").rowResultRef, "");
 
   // A workflow no link names, and one whose linked job has no row, write nothing to the board.
   ASSERT_TRUE(store::storeWorkflow(workflow("lonely", WS::WorkflowCompleted)));

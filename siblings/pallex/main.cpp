@@ -9,7 +9,13 @@
 // error:" and the diagnostic line) gets a live repair instead: the route and escape gear lines
 // first, then an artifact in the action format holding the fix signals of the drill the
 // diagnostic's source path names, then "verdict: ok". A "quality-rubric/1" submission gets an
-// artifact of four DIMENSION score lines. Any other vector gets a usage line and exit status 2.
+// artifact of four DIMENSION score lines.
+//   accelerate-file <path>
+// copies the file, while it exists, to <world>/pallex/captures/<nnnn>.txt (one per call) and
+// answers from the queue, or with "accelerate-file: ok" when the queue is empty.
+// Any other vector gets a usage line and exit status 2.
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 #include <utility>
@@ -47,6 +53,19 @@ bool isDrillJob(const std::vector<std::string>& args, std::size_t at) {
   return args[0] != "submit-job" && args[at + 2] == "governed-fix/1" && args.back().starts_with("Compiler error:\n");
 }
 
+// Keeps what the agent handed over, for the tests to read after the file is gone.
+void captureAcceleratePlan(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path dir = corvane::standin::worldDirectory() / "pallex" / "captures";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  std::size_t n = 1;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); ++it) ++n;
+  char name[32];
+  std::snprintf(name, sizeof name, "%04zu.txt", n);
+  fs::copy_file(path, dir / name, fs::copy_options::overwrite_existing, ec);
+}
+
 bool budgetOk(const std::string& text) { return decimal(text, false) && text.find_first_not_of('0') != std::string::npos; }
 
 }  // namespace
@@ -55,6 +74,12 @@ int main(int argc, char** argv) {
   return corvane::runProgram("pallex", argc, argv, [](const std::vector<std::string>& args) -> int {
     namespace standin = corvane::standin;
     standin::recordCall("pallex", args);
+    if (args.size() == 2 && args[0] == "accelerate-file") {
+      captureAcceleratePlan(args[1]);
+      if (auto queued = standin::nextReply("pallex")) return standin::emit(*queued);
+      std::cout << "accelerate-file: ok\n";
+      return 0;
+    }
     const bool config = !args.empty() && args[0] == "deep-submit-job-config";
     const bool plain = !args.empty() && (args[0] == "submit-job" || args[0] == "deep-submit-job");
     const std::size_t at = config ? 2 : 1;  // index of the route

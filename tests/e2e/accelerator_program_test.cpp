@@ -48,6 +48,16 @@ TEST(AcceleratorProgram, ListRefusalsAndUnknownWords) {
   EXPECT_EQ(status.rfind("tovanic/core accelerator qxc1 current=1\n", 0), 0u);
   EXPECT_NE(status.find("  eddy: open; attempts=0; latest=none; responsibility=\n"), std::string::npos);
   EXPECT_EQ(a.ok({"source-check"}).substr(0, 17), "source-check: ok\n");
+
+  // A data folder without the sample state: the two sample words raise the file error.
+  a.world.setEnv("accelerator_datadir", (a.world.root() / "nodata").string());
+  for (const std::string word : {"sample", "sample-status"}) {
+    const auto r = a.run({word});
+    EXPECT_EQ(r.status, 1) << word;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("corvane-accelerator: ", 0), 0u) << r.err;
+  }
+  EXPECT_EQ(a.ok({"source-check"}), "source-check: ok\nc++ accelerator source: missing\nruntime: c++20\nqxc1.json: missing\n");
 }
 
 TEST(AcceleratorProgram, UsageTexts) {

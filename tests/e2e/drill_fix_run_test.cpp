@@ -11,32 +11,18 @@
 #include "frobbits/workboard/core.hpp"
 #include "frobbits/workboard/environment.hpp"
 #include "call_log.hpp"
+#include "drill_world.hpp"
 #include "goldens.hpp"
 #include "harness.hpp"
 
 namespace corvane::e2e {
 namespace {
 
-// The repair of drill-hs-101 as the module Challenge of its fixture.
-const std::string kRepair =
-    R"({"format": "QX_HS_UNIFIED_DIFF_V1", "action": "PATCH", "location": "lib/Challenge.hs:5:12", )"
-    R"("summary": "Qualify sort.", "path": "lib/Challenge.hs", )"
-    R"("diff": "--- a/lib/Challenge.hs\n+++ b/lib/Challenge.hs\n@@ -4,2 +4,2 @@\n tally :: [Int] -> [Int]\n-tally xs = sort xs\n+tally xs = Data.List.sort xs\n"})";
-
 class DrillFixRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    world_.writeConfig({{"runtime", (world_.standins() / "resolver").string()},
-                        {"authority", (world_.standinWorld() / "programs.map").string()},
-                        {"consumer", "corvane-agent"},
-                        {"pallex-authority", (world_.standinWorld() / "programs.map").string()}});
-    world_.mapProgram("veyrin", world_.standins() / "veyrin");
-    world_.mapProgram("pallex", world_.standins() / "pallex");
-    world_.mapProgram("frobbits", world_.bin() / "frobbits");
-    world_.write("standin-world/veyrin/builder", "fixture\n");
-    world_.write("standin-world/veyrin/build-rules.tsv",
-                 "tally xs = sort xs\tVariable not in scope: sort :: [Int] -> [Int]\n");
-    world_.installWorkspaceRuntime();
+    setUpDrillWorld(world_);
+    failDrill101Builds(world_);
   }
   RunResult fixRun(const std::string& id) const { return world_.run("frobbits", {"drill-fix-run", id}); }
   std::string ledger(const std::string& name) const { return world_.read(".frobbits-evaluation/" + name); }
@@ -69,7 +55,7 @@ class DrillFixRun : public ::testing::Test {
 TEST_F(DrillFixRun, TheAssignedOperatorRepairsTheFixture) {
   assign("drill-compile-stage-001", "wrench");
   const std::string walletBefore = wallet("wrench");
-  world_.queueReply("pallex", "artifact: " + kRepair + "\ngearbox-count: 1\nprovider-calls: 1\n");
+  world_.queueReply("pallex", "artifact: " + kDrill101Repair + "\ngearbox-count: 1\nprovider-calls: 1\n");
   const auto r = fixRun("drill-hs-101");
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.out.rfind("drill-fix-run: completed\njob-id: drill-compile-stage-001\nFrobbit compile report\n"

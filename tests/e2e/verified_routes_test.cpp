@@ -15,7 +15,9 @@ namespace {
 // adds its routes here.
 const std::set<std::string> kBound = {
     "--help",
+    "academy-closed-loop-curriculum",
     "academy-experience",
+    "academy-teachers",
     "auto-assign",
     "coding-challenges",
     "cog-quarn-echo-pipeline",
@@ -23,9 +25,14 @@ const std::set<std::string> kBound = {
     "economy-prices",
     "effects-ring-check",
     "environment-setup",
+    "evolution-status",
+    "institution-status",
     "match",
+    "museum",
     "notebook",
     "quarn",
+    "ring-study-results",
+    "scrapheap",
     "stack",
     "turn",
 };

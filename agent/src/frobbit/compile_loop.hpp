@@ -153,26 +153,26 @@ corvane::files::TempFile createProposalFile(std::string_view prefix, std::string
 // named on standard error, never replacing what the caller is returning.
 void releaseProposalFile(corvane::files::TempFile& file);
 
-// Runs the action on the path of a new "frobbit-proposed-" file holding the content, and
-// removes the file when the action returns or fails.
+// Runs the action on the path of a new temporary file, named by the prefix, holding the
+// content, and removes the file when the action returns or fails.
 template <class Action>
-auto withTempFile(std::string_view content, Action&& action) {
-  corvane::files::TempFile file = createProposalFile("frobbit-proposed", content);
+auto withContentFile(std::string_view prefix, std::string_view content, Action&& action) {
+  corvane::files::TempFile file = createProposalFile(prefix, content);
   struct Release {
     corvane::files::TempFile& f;
     ~Release() { releaseProposalFile(f); }
   } release{file};
   return action(file.path().string());
 }
+// The same with a "frobbit-proposed-" file.
+template <class Action>
+auto withTempFile(std::string_view content, Action&& action) {
+  return withContentFile("frobbit-proposed", content, std::forward<Action>(action));
+}
 // The same with a "frobbit-unified-diff-" file.
 template <class Action>
 auto withDiffFile(std::string_view content, Action&& action) {
-  corvane::files::TempFile file = createProposalFile("frobbit-unified-diff", content);
-  struct Release {
-    corvane::files::TempFile& f;
-    ~Release() { releaseProposalFile(f); }
-  } release{file};
-  return action(file.path().string());
+  return withContentFile("frobbit-unified-diff", content, std::forward<Action>(action));
 }
 
 // --- the loop ---

@@ -5,12 +5,14 @@
 #include "corvane/core/intlex.hpp"
 #include "corvane/core/text.hpp"
 #include "corvane/core/words.hpp"
+#include "corvane/core/wrapping.hpp"
 #include "frobbit/pallex_client.hpp"
 
 namespace frobbit {
 
 using corvane::fail;
 using corvane::Result;
+using corvane::wrappingAdd;
 
 std::string workboardBatchCharge() {
   return "You are processing Frobbits workboard jobs.\n"
@@ -46,10 +48,6 @@ namespace {
 // around it, hexadecimal and octal allowed, taken modulo 2^64.
 std::optional<std::int64_t> figure(std::string_view text) {
   return corvane::intlex::readInteger(text, corvane::intlex::IntMode::Wrapping);
-}
-
-std::int64_t wrappingAdd(std::int64_t a, std::int64_t b) {
-  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "corvane/core/files.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -487,6 +489,68 @@ fs::path executablePath() {
   return fs::path(std::string(buffer, static_cast<std::size_t>(n)));
 }
 
+namespace {
+
+// The live temporary files, kept where a signal handler can reach them without allocating:
+// fixed slots of path bytes, each free (0), being filled (1) or live (2). A file that finds no
+// free slot is still removed by its guard, only not on a signal.
+constexpr int kLiveSlots = 32;
+struct LiveSlot {
+  std::atomic<int> state{0};
+  char path[PATH_MAX];
+};
+LiveSlot liveSlots[kLiveSlots];
+struct sigaction previousInt, previousTerm;
+
+void removeLiveFilesOnSignal(int sig) {
+  for (auto& slot : liveSlots)
+    if (slot.state.load() == 2) ::unlink(slot.path);
+  const struct sigaction& previous = sig == SIGINT ? previousInt : previousTerm;
+  if (previous.sa_handler == SIG_IGN) return;
+  if (previous.sa_handler != SIG_DFL) {
+    if (previous.sa_flags & SA_SIGINFO) return previous.sa_sigaction(sig, nullptr, nullptr);
+    return previous.sa_handler(sig);
+  }
+  // The signal's own course: the program ends as it would have without the handler.
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void installSignalCleanup() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_handler = removeLiveFilesOnSignal;
+    ::sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, &previousInt);
+    ::sigaction(SIGTERM, &action, &previousTerm);
+    return true;
+  }();
+  (void)installed;
+}
+
+int claimLiveSlot(const fs::path& path) {
+  const std::string& text = path.native();
+  if (text.size() >= PATH_MAX) return -1;
+  installSignalCleanup();
+  for (int i = 0; i < kLiveSlots; ++i) {
+    int expected = 0;
+    if (!liveSlots[i].state.compare_exchange_strong(expected, 1)) continue;
+    std::memcpy(liveSlots[i].path, text.c_str(), text.size() + 1);
+    liveSlots[i].state.store(2);
+    return i;
+  }
+  return -1;
+}
+
+void releaseLiveSlot(int slot) {
+  if (slot >= 0) liveSlots[slot].state.store(0);
+}
+
+}  // namespace
+
+TempFile::TempFile(fs::path p) : path_(std::move(p)), slot_(claimLiveSlot(path_)) {}
+
 Result<TempFile> TempFile::create(const fs::path& dir, std::string_view prefix, std::string_view suffix) {
   const fs::path base = dir.empty() ? tempDirectory() : dir;
   std::string tmpl = (base / (std::string(prefix) + "-XXXXXX" + std::string(suffix))).string();
@@ -497,7 +561,10 @@ Result<TempFile> TempFile::create(const fs::path& dir, std::string_view prefix, 
   return TempFile(fs::path(tmpl));
 }
 
-TempFile::TempFile(TempFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+TempFile::TempFile(TempFile&& other) noexcept : path_(std::move(other.path_)), slot_(other.slot_) {
+  other.path_.clear();
+  other.slot_ = -1;
+}
 
 TempFile::~TempFile() { remove(); }
 
@@ -512,6 +579,8 @@ Result<void> TempFile::write(std::string_view contents) const {
 bool TempFile::remove() {
   if (path_.empty()) return true;
   if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return false;
+  releaseLiveSlot(slot_);
+  slot_ = -1;
   path_.clear();
   return true;
 }

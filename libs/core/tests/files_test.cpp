@@ -208,6 +208,45 @@ TEST_F(FilesTest, TempFileIsPrivateAndRemovedOnEveryPath) {
   EXPECT_NE(a->path(), b->path());
 }
 
+// A program ended by SIGINT or SIGTERM while guards live leaves none of their files behind,
+// and still ends as the signal (or the handler it had installed) would have it.
+TEST_F(FilesTest, TempFilesGoWhenASignalEndsTheProgram) {
+  const struct {
+    int sig;
+    bool ownHandler;
+  } cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGTERM, true}};
+  for (const auto& c : cases) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (c.ownHandler) ::signal(c.sig, [](int) { ::_exit(7); });
+      auto kept = TempFile::create(dir_, "live");
+      auto gone = TempFile::create(dir_, "early");
+      if (!kept || !gone || !gone->remove()) ::_exit(1);
+      auto moved = TempFile::create(dir_, "moved");
+      TempFile holder = std::move(*moved);
+      (void)!::write(ready[1], "x", 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char c1;
+    ASSERT_EQ(::read(ready[0], &c1, 1), 1);
+    ::close(ready[0]);
+    ASSERT_FALSE(fs::is_empty(dir_));
+    ::kill(pid, c.sig);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (c.ownHandler) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig);
+    }
+    EXPECT_TRUE(fs::is_empty(dir_)) << c.sig;
+  }
+}
+
 // Many processes appending to one ledger and updating one store: every row present, every
 // line whole, no update lost.
 TEST_F(FilesTest, ConcurrentAppendsAndUpdatesLoseNothing) {

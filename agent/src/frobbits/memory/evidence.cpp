@@ -7,6 +7,7 @@
 #include "corvane/core/utf8.hpp"
 #include "frobbit/pallex_client.hpp"
 #include "frobbits/museum.hpp"
+#include "frobbits/scrapheap/fragments.hpp"
 #include "frobbits/workflow/store/current.hpp"
 #include "frobbits/workflow/store/history.hpp"
 
@@ -116,9 +117,14 @@ const EvidenceReaders& defaultEvidenceReaders() {
       academy::readRingStudyRows,
       readRepairMemories,
       academy::readAcademyExperience,
-      museumCandidates,
-      // The scrapheap does not keep its fragments in this build yet.
-      []() -> corvane::Result<std::vector<ring::MemoryCandidate>> { return corvane::fail("not available in this build"); },
+      museum::museumCandidates,
+      []() -> corvane::Result<std::vector<ring::MemoryCandidate>> {
+        auto stored = scrapheap::readStoredScrapFragments();
+        if (!stored) return corvane::fail(stored.error());
+        std::vector<ring::MemoryCandidate> candidates;
+        for (const auto& s : stored.value()) candidates.push_back(scrapheap::fragmentCandidate(s));
+        return candidates;
+      },
       workflow::store::readWorkflowPlans,
       workflow::store::readWorkflowStages,
       transcriptCandidate};

@@ -2,37 +2,57 @@
 #include <array>
 #include <optional>
 
+#include "frobbits/academy/closed_loop.hpp"
+#include "frobbits/academy/closed_loop/ledger.hpp"
 #include "frobbits/academy/experience.hpp"
+#include "frobbits/academy/gate.hpp"
+#include "frobbits/academy/ledger.hpp"
+#include "frobbits/academy/ring_study.hpp"
+#include "frobbits/academy/teaching/action.hpp"
+#include "frobbits/academy/teaching/qualification.hpp"
+#include "frobbits/academy/teaching/session.hpp"
 #include "frobbits/router/rows.hpp"
+#include "frobbits/router/services.hpp"
 
 namespace frobbits::router {
+
+std::string academyTrial(const Args&) { return unavailable("academy-trial"); }
+
 namespace {
 
 std::string academyText(const Args&) { return unavailable("academy"); }
-std::string closedLoopCurriculumText(const Args&) { return unavailable("academy-closed-loop-curriculum"); }
-std::string closedLoopEligibility(const Args&) { return unavailable("academy-closed-loop-eligibility"); }
-std::string closedLoopExam(const Args&) { return unavailable("academy-closed-loop-exam"); }
-std::string closedLoopLedger(const Args&) { return unavailable("academy-closed-loop-ledger"); }
+std::string closedLoopCurriculumText(const Args&) { return academy::closedLoopCurriculumText(); }
+std::string closedLoopEligibility(const Args& a) { return academy::closedLoopEligibilityRoute(a[0]); }
+std::string closedLoopExam(const Args& a) { return academy::closedLoopExamRoute(a[0], a[1]); }
+std::string closedLoopLedger(const Args&) { return academy::closedLoopLedgerRoute(); }
 std::string trialCurriculumText(const Args&) { return unavailable("academy-curriculum"); }
 std::string academyExam(const Args&) { return unavailable("academy-exam"); }
 std::string academyExperience(const Args& a) {
   return academy::academyExperienceRoute(a.empty() ? std::nullopt : std::optional<std::string_view>(a[0]));
 }
-std::string academyLedger(const Args&) { return unavailable("academy-ledger"); }
-std::string academyRingStudy(const Args&) { return unavailable("academy-ring-study"); }
-std::string academyTeacherQualify(const Args&) { return unavailable("academy-teacher-qualify"); }
-std::string academyTeachers(const Args&) { return unavailable("academy-teachers"); }
-std::string academyTeachingApply(const Args&) { return unavailable("academy-teaching-apply"); }
+std::string academyLedger(const Args&) { return academy::academyLedgerRoute(); }
+std::string academyRingStudy(const Args& a) {
+  return academy::academyRingStudyRoute(a[0], a[1], a[2], a[3], a[4]);
+}
+std::string academyTeacherQualify(const Args& a) { return academy::teaching::academyTeacherQualifyRoute(a[0], a[1]); }
+std::string academyTeachers(const Args& a) {
+  return academy::teaching::academyTeachersRoute(a.empty() ? std::nullopt : std::optional<std::string>(a[0]));
+}
+std::string academyTeachingApply(const Args& a) { return academy::teaching::academyTeachingApplyRoute(a[0], a[1]); }
 std::string academyTeachingAssess(const Args&) { return unavailable("academy-teaching-assess"); }
-std::string academyTeachingDirect(const Args&) { return unavailable("academy-teaching-direct"); }
-std::string academyTeachingRevert(const Args&) { return unavailable("academy-teaching-revert"); }
-std::string academyTeachingSessions(const Args&) { return unavailable("academy-teaching-sessions"); }
-std::string academyTeachingStart(const Args&) { return unavailable("academy-teaching-start"); }
-std::string academyTeachingStartDirect(const Args&) { return unavailable("academy-teaching-start-direct"); }
-std::string academyTeachingSteer(const Args&) { return unavailable("academy-teaching-steer"); }
-std::string academyTeachingStep(const Args&) { return unavailable("academy-teaching-step"); }
-std::string academyTrial(const Args&) { return unavailable("academy-trial"); }
-
+std::string academyTeachingDirect(const Args& a) { return academy::teaching::academyTeachingDirectRoute(a[0], a[1], a[2]); }
+std::string academyTeachingRevert(const Args& a) { return academy::teaching::academyTeachingRevertRoute(a[0], a[1]); }
+std::string academyTeachingSessions(const Args& a) {
+  return academy::teaching::academyTeachingSessionsRoute(a.empty() ? std::nullopt : std::optional<std::string>(a[0]));
+}
+std::string academyTeachingStart(const Args& a) {
+  return academy::teaching::academyTeachingStartRoute(a[0], a[1], a[2], a[3]);
+}
+std::string academyTeachingStartDirect(const Args& a) {
+  return academy::teaching::academyTeachingStartDirectRoute(a[0], a[1], a[2], a[3]);
+}
+std::string academyTeachingSteer(const Args& a) { return academy::teaching::academyTeachingSteerRoute(a[0], a[1], a[2]); }
+std::string academyTeachingStep(const Args& a) { return academy::teaching::academyTeachingStepRoute(a[0]); }
 constexpr std::array rows = {
     Row{"academy", ignored(), "", &academyText},
     Row{"academy-closed-loop-curriculum", ignored(), "", &closedLoopCurriculumText},

@@ -1,7 +1,9 @@
 // Router rows: benchmark texts, bounties, challenges and the self checks.
 #include <array>
 
+#include "frobbits/bounties/ledger.hpp"
 #include "frobbits/challenges/implement.hpp"
+#include "frobbits/challenges/zuriduraza.hpp"
 #include "frobbits/compile_target.hpp"
 #include "frobbits/docs/benchmarks.hpp"
 #include "frobbits/economy.hpp"
@@ -18,7 +20,7 @@ std::string cogWorkboardDispatch(const Args&) { return routes::cogWorkboardDispa
 namespace {
 
 std::string benchmarksText(const Args&) { return docs::benchmarksText(); }
-std::string bountyLeaderboard(const Args&) { return unavailable("bounty-leaderboard"); }
+std::string bountyLeaderboard(const Args&) { return bounties::bountyLeaderboardRoute(); }
 std::string buyPowerup(const Args& a) { return frobbits::buyPowerup(a.at(0), a.at(1)); }
 
 // Two arguments take the compile target of the manifest; five name it, and their attempt
@@ -46,7 +48,7 @@ std::string challengeAccelerateImplement(const Args& a) {
   return challenges::challengeAccelerateImplement(a[0], a[1], *manifest.value());
 }
 
-std::string challengeAccelerateRun(const Args&) { return unavailable("challenge-accelerate-run"); }
+std::string challengeAccelerateRun(const Args& a) { return challenges::challengeAccelerateRun(a[0], a[1]); }
 std::string challengeRubricText(const Args&) { return docs::challengeRubricText(); }
 std::string challengesText(const Args&) { return docs::challengesText(); }
 std::string codingChallengesText(const Args&) { return docs::codingChallengesText(); }

@@ -2,6 +2,9 @@
 #include <array>
 
 #include "frobbits/economy.hpp"
+#include "frobbits/evolution.hpp"
+#include "frobbits/firms.hpp"
+#include "frobbits/institution.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
 #include "frobbits/workboard/environment.hpp"
@@ -17,21 +20,21 @@ namespace {
 std::string economyText(const Args&) { return unavailable("economy"); }
 std::string economyPricesText(const Args&) { return frobbits::economyPricesText(); }
 std::string environmentText(const Args&) { return unavailable("environment"); }
-std::string evolutionClose(const Args&) { return unavailable("evolution-close"); }
+std::string evolutionClose(const Args&) { return evolution::evolutionCloseRoute(); }
 // evolution-run and evolution-step share one service; its texts name evolution-step.
-std::string evolutionStep(const Args&) { return unavailable("evolution-step"); }
-std::string evolutionStart(const Args&) { return unavailable("evolution-start"); }
-std::string evolutionStatus(const Args&) { return unavailable("evolution-status"); }
+std::string evolutionStep(const Args& args) { return evolution::evolutionStepRoute(args[0]); }
+std::string evolutionStart(const Args& args) { return evolution::evolutionStartRoute(args[0]); }
+std::string evolutionStatus(const Args&) { return evolution::evolutionStatusRoute(); }
 std::string firmAcademyCurriculumText(const Args&) { return unavailable("firm-academy-curriculum"); }
 std::string firmAcademyLedger(const Args&) { return unavailable("firm-academy-ledger"); }
 std::string firmAcademyRun(const Args&) { return unavailable("firm-academy-run"); }
 std::string firmWorkflows(const Args& args) { return workflow::firmWorkflowsRoute(args[0]); }
-std::string firmsText(const Args&) { return unavailable("firms"); }
-std::string firmsLeaderboardText(const Args&) { return unavailable("firms-leaderboard"); }
-std::string institutionStart(const Args&) { return unavailable("institution-start"); }
-std::string institutionStatus(const Args&) { return unavailable("institution-status"); }
-std::string institutionStep(const Args&) { return unavailable("institution-step"); }
-std::string institutionStop(const Args&) { return unavailable("institution-stop"); }
+std::string firmsText(const Args&) { return frobbits::firmsText(); }
+std::string firmsLeaderboardText(const Args&) { return frobbits::firmsLeaderboardText(); }
+std::string institutionStart(const Args& args) { return institution::institutionStartRoute(args[0]); }
+std::string institutionStatus(const Args&) { return institution::institutionStatusRoute(); }
+std::string institutionStep(const Args&) { return institution::institutionStepRoute(); }
+std::string institutionStop(const Args&) { return institution::institutionStopRoute(); }
 
 constexpr std::array rows = {
     Row{"economy", ignored(), "", &economyText},

@@ -2,11 +2,13 @@
 // note and the router prompt.
 #include <array>
 
+#include "frobbits/academy/ring_study.hpp"
 #include "frobbits/assessments/commands.hpp"
 #include "frobbits/catalog/render.hpp"
 #include "frobbits/evidence/online.hpp"
 #include "frobbits/memory/routes.hpp"
 #include "frobbits/notebook.hpp"
+#include "frobbits/museum.hpp"
 #include "frobbits/notes.hpp"
 #include "frobbits/powerup_inventory.hpp"
 #include "frobbits/powerups.hpp"
@@ -32,9 +34,11 @@ std::string memoryPack(const Args& args) { return memory::memoryPackRoute(args);
 std::string vadireText(const Args&) { return unavailable("vadire"); }
 std::string vadireBounties(const Args&) { return catalog::vadireBountiesText(); }
 std::string morphismsText(const Args&) { return unavailable("morphisms"); }
-std::string museum(const Args&) { return unavailable("museum"); }
+std::string museum(const Args&) { return museum::museumRoute(); }
 // One argument studies the exhibit alone; a second names the student.
-std::string museumStudy(const Args&) { return unavailable("museum-study"); }
+std::string museumStudy(const Args& a) {
+  return museum::museumStudyRoute(a.at(0), a.size() > 1 ? std::optional<std::string_view>(a[1]) : std::nullopt);
+}
 std::string notebook(const Args&) { return notebookRoute(); }
 std::string notebookRecord(const Args& args) { return notebookRecordRoute(args); }
 std::string onlineEvidencePolicyText(const Args&) { return std::string(evidence::onlineEvidencePolicyText()); }
@@ -44,7 +48,7 @@ std::string profile(const Args&) { return readProjectNote("profile"); }
 std::string progressionStatus(const Args&) { return unavailable("progression-status"); }
 std::string repl(const Args&) { return runRepl(); }
 std::string ringStudyReport(const Args&) { return unavailable("ring-study-report"); }
-std::string ringStudyResults(const Args&) { return unavailable("ring-study-results"); }
+std::string ringStudyResults(const Args&) { return academy::ringStudyResultsRoute(); }
 
 constexpr std::array rows = {
     Row{"jobs", ignored(), "", &jobs},

@@ -3,20 +3,25 @@
 
 #include "frobbits/docs/benchmarks.hpp"
 #include "frobbits/router/rows.hpp"
+#include "frobbits/scrapheap.hpp"
+#include "frobbits/scrapheap/ledger.hpp"
+#include "frobbits/router/services.hpp"
 #include "frobbits/seeds/leaderboard.hpp"
 #include "frobbits/seeds/render.hpp"
 #include "frobbits/seeds/run.hpp"
 
 namespace frobbits::router {
+
+std::string scrapheapAssemble(const Args&) { return unavailable("scrapheap-assemble"); }
+std::string scrapheapAssess(const Args&) { return unavailable("scrapheap-assess"); }
+std::string scrapheapForage(const Args&) { return unavailable("scrapheap-forage"); }
+
 namespace {
 
 std::string retrievalChallengesText(const Args&) { return docs::retrievalChallengesText(); }
-std::string scrapheap(const Args&) { return unavailable("scrapheap"); }
-std::string scrapheapActivities(const Args&) { return unavailable("scrapheap-activities"); }
-std::string scrapheapAssemble(const Args&) { return unavailable("scrapheap-assemble"); }
-std::string scrapheapAssess(const Args&) { return unavailable("scrapheap-assess"); }
-std::string scrapheapChallengesText(const Args&) { return unavailable("scrapheap-challenges"); }
-std::string scrapheapForage(const Args&) { return unavailable("scrapheap-forage"); }
+std::string scrapheap(const Args&) { return scrapheap::scrapheapRoute(); }
+std::string scrapheapActivities(const Args&) { return scrapheap::scrapheapActivitiesRoute(); }
+std::string scrapheapChallengesText(const Args&) { return scrapheap::scrapheapChallengesText(); }
 std::string scrapheapLeaderboard(const Args&) { return unavailable("scrapheap-leaderboard"); }
 std::string scrapheapReorganize(const Args&) { return unavailable("scrapheap-reorganize"); }
 std::string seedCompareLevel2(const Args&) { return seeds::seedCompareLevel2(); }

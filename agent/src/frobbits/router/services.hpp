@@ -27,6 +27,14 @@ std::string memoryQuery(const Args& args);  // also the router's cog-memory-quer
 std::string quarn(const Args& args);  // option, then the further words
 std::string cogQuarnEchoPipeline(const Args& args);
 std::string cogWorkboardDispatch(const Args& args);
+// `academy-trial <operator> <suite-id>`; the institution's academy lane runs its trials through it.
+std::string academyTrial(const Args& args);
+// `workflow-continue <workflow-id>`; the institution's development lane continues through it.
+std::string workflowContinue(const Args& args);
+// The scrapheap turns the institution's scrapheap lane hands its work to.
+std::string scrapheapAssemble(const Args& args);  // operator, challenge id, fragment ids
+std::string scrapheapAssess(const Args& args);    // activity id
+std::string scrapheapForage(const Args& args);    // operator
 
 // The assigned compile run against the manifest's compile target (also `compile job <id>`).
 std::string agentCompileRunFromManifest(const std::string& jobId);

@@ -2,16 +2,19 @@
 #include <array>
 
 #include "frobbits/router/rows.hpp"
+#include "frobbits/router/services.hpp"
 #include "frobbits/workflow/programs.hpp"
 #include "frobbits/workflow/revise.hpp"
 #include "frobbits/workflow/routes.hpp"
 #include "frobbits/workflow/workboard.hpp"
 
 namespace frobbits::router {
+
+std::string workflowContinue(const Args&) { return unavailable("workflow-continue"); }
+
 namespace {
 
 std::string workflowAdvance(const Args&) { return unavailable("workflow-advance"); }
-std::string workflowContinue(const Args&) { return unavailable("workflow-continue"); }
 std::string workflowCreate(const Args&) { return unavailable("workflow-create"); }
 std::string createProgramWorkflow(const Args& args) {
   return workflow::createProgramWorkflow(args[0], args[1], args[2]);
@@ -22,7 +25,9 @@ std::string reassignWorkflowStage(const Args& args) {
   return workflow::reassignWorkflowStage(args[0], args[1], args[2]);
 }
 std::string workflowReplan(const Args&) { return unavailable("workflow-replan"); }
-std::string reviseWorkflowThroughPallex(const Args&) { return unavailable("workflow-revise"); }
+std::string reviseWorkflowThroughPallex(const Args& args) {
+  return workflow::reviseWorkflowThroughPallex(args[0], args[1], args[2], args[3]);
+}
 std::string workflowState(const Args& args) { return workflow::workflowStateRoute(args[0]); }
 std::string workflowStoreStatus(const Args&) { return workflow::workflowStoreStatusRoute(); }
 

@@ -1,13 +1,14 @@
 // Router rows: the memory write-back of the compile loop and the institution run.
 #include <array>
 
+#include "frobbits/institution.hpp"
 #include "frobbits/memory/routes.hpp"
 #include "frobbits/router/rows.hpp"
 
 namespace frobbits::router {
 namespace {
 
-std::string institutionRun(const Args&) { return unavailable("institution-run"); }
+std::string institutionRun(const Args& args) { return institution::institutionRunRoute(args[0]); }
 // The compile loop runs this as a child process and reads "memory-write-repair: ok".
 std::string memoryWriteRepair(const Args& args) { return memory::memoryWriteRepairRoute(args); }
 

@@ -79,7 +79,9 @@ std::int64_t feedbackScore(std::string_view status) {
   return status == "returned" || status == "completed" || status == "done" ? 70 : 0;
 }
 
-std::string dispatchAssignedJobs(const std::vector<WorldJob>& jobs) {
+std::string dispatchAssignedJobs(const std::vector<WorldJob>& jobs) { return dispatchAssignedJobsWithWork(jobs).report; }
+
+DispatchOutcome dispatchAssignedJobsWithWork(const std::vector<WorldJob>& jobs) {
   const std::string started = currentStamp();
   for (const auto& job : jobs) markAndRecord(job.jobId, "running", started, std::string(kRunningNote));
 
@@ -97,7 +99,7 @@ std::string dispatchAssignedJobs(const std::vector<WorldJob>& jobs) {
       markAndRecord(job.jobId, "failed", failed, note);
       maybeApplyProfileForJob(job.jobId, "failed");
     }
-    return report;
+    return DispatchOutcome{report, std::nullopt};
   }
 
   const auto& collected = outcome.value().quarnBatchCollected;
@@ -160,7 +162,8 @@ std::string dispatchAssignedJobs(const std::vector<WorldJob>& jobs) {
       landEvalRecord(EvalRecordKind::EvalDispatch, recordId, transcriptHash(report), report,
                      dispatchGearboxText(outcome.value()),
                      {{"linked-jobs", commaList(ids)}, {"provider", "quarn:batch-components/1"}}, std::nullopt);
-  return report + "\nquarn-learning-feedback:\n" + feedback + "\n" + landed;
+  return DispatchOutcome{report + "\nquarn-learning-feedback:\n" + feedback + "\n" + landed,
+                         outcome.value().quarnBatchWorkReport};
 }
 
 }  // namespace frobbits::workboard

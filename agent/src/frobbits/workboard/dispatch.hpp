@@ -5,6 +5,7 @@
 // batch marks every job failed and records nothing further.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,15 @@ namespace frobbits::workboard {
 // Sends the jobs, in order, as one batch and returns the whole report; a failed batch is told
 // inside the report. Callers pass at least one job.
 std::string dispatchAssignedJobs(const std::vector<WorldJob>& jobs);
+
+// The dispatch report together with the batch tool's own work report (none when the batch
+// failed). Callers that charge for the batch read its figures from the work report, never
+// from the dispatch report, which also carries text the model wrote.
+struct DispatchOutcome {
+  std::string report;
+  std::optional<std::string> workReport;
+};
+DispatchOutcome dispatchAssignedJobsWithWork(const std::vector<WorldJob>& jobs);
 
 // The outcome of one collected job: "failed" when its collect run failed (the text is that
 // run's failure text), else `workboardOutcomeStatus` of the text.

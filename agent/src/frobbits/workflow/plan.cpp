@@ -109,6 +109,72 @@ corvane::Result<AccelerateWorkflow> createAcceptedWorkflow(std::string_view sour
   return workflow;
 }
 
+WorkflowTransition supersedeTransition(std::string_view workflowId, const WorkflowStage& stage) {
+  return store::newTransition(workflowId, stage.stageId, renderStageState(stage.stageState), "superseded",
+                              stage.stageAssignedOperator, "accepted plan revision replaced an unverified stage",
+                              stage.stageEvidenceRef, stage.stageResultRevision);
+}
+
+corvane::Result<AccelerateWorkflow> reviseWorkflowPlan(std::string_view workflowId, std::string_view contextRef,
+                                                       std::string_view contextHash, std::string_view failureRef,
+                                                       const std::vector<std::string>& objectives) {
+  const auto found = store::workflowById(workflowId);
+  const auto allStages = store::readWorkflowStages();
+  if (!found) return corvane::fail(found.error());
+  if (!allStages) return corvane::fail(allStages.error());
+  const std::string stamp = store::currentWorkflowStamp();
+
+  std::vector<WorkflowStage> kept, superseded, verified;
+  for (const auto& s : allStages.value()) {
+    if (s.stageWorkflowId != workflowId) continue;
+    if (s.stageState == StageState::StageVerified || s.stageState == StageState::StageSuperseded) {
+      kept.push_back(s);
+      if (s.stageState == StageState::StageVerified) verified.push_back(s);
+    } else {
+      superseded.push_back(s);
+    }
+  }
+  std::vector<WorkflowTransition> transitions;
+  transitions.reserve(superseded.size());
+  for (const auto& s : superseded) transitions.push_back(supersedeTransition(workflowId, s));
+
+  AccelerateWorkflow revised = found.value();
+  const std::int64_t parent = revised.workflowPlanVersion;
+  revised.workflowPlanVersion = parent + 1;
+  revised.workflowState = WorkflowState::WorkflowPending;
+  revised.workflowUpdatedAt = stamp;
+
+  std::vector<std::string> replacementObjectives = objectives;
+  if (replacementObjectives.empty())
+    for (const auto& s : superseded) replacementObjectives.push_back(s.stageObjective);
+  // The anchor is the last of the verified stages by order, the later one in the ledger among equals.
+  const auto byOrder = sortStagesByOrder(verified);
+  const std::vector<std::string> anchor =
+      byOrder.empty() ? std::vector<std::string>{} : std::vector<std::string>{byOrder.back().stageId};
+  auto replacements = makeStages(workflowId, revised.workflowPlanVersion, anchor, replacementObjectives,
+                                 "replanned stage verification", stamp);
+  const auto offset = static_cast<std::int64_t>(verified.size());
+  for (auto& r : replacements) r.stageOrder += offset;
+
+  std::vector<WorkflowStage> stages = std::move(kept);
+  for (auto& s : superseded) {
+    s.stageState = StageState::StageSuperseded;
+    s.stageUpdatedAt = stamp;
+    stages.push_back(std::move(s));
+  }
+  for (auto& r : replacements) stages.push_back(std::move(r));
+
+  corvane::FirstFailure failure;
+  failure.note(store::storeWorkflow(revised));
+  failure.note(store::storeWorkflowStages(workflowId, stages));
+  failure.note(store::recordWorkflowPlan(WorkflowPlan{std::string(workflowId), revised.workflowPlanVersion, parent,
+                                                      "accepted", std::string(contextRef), std::string(contextHash),
+                                                      std::string(failureRef), stamp}));
+  for (const auto& t : transitions) failure.note(store::recordWorkflowTransition(t));
+  if (failure.failed()) return corvane::fail(failure.message());
+  return revised;
+}
+
 corvane::Result<AccelerateWorkflow> createBountyWorkflow(const VadireBounty& bounty, std::string_view operatorName,
                                                          std::string_view contextRef, std::string_view contextHash) {
   const auto firm = firmForOperator(operatorName);

@@ -43,6 +43,18 @@ corvane::Result<AccelerateWorkflow> createAcceptedWorkflow(std::string_view sour
 corvane::Result<AccelerateWorkflow> createBountyWorkflow(const VadireBounty& bounty, std::string_view operatorName,
                                                          std::string_view contextRef, std::string_view contextHash);
 
+// Accepts a revised plan of the workflow: its plan version rises by one and it is stored
+// pending; every stage neither verified nor superseded is superseded (with a transition each);
+// replacement stages for the objectives (or, with none, the superseded stages' objectives)
+// follow, numbered after the verified stages, the first depending on the last verified one.
+// The workflow, its stages, the plan row and the transitions are all written; the first
+// failure in that order is the result.
+corvane::Result<AccelerateWorkflow> reviseWorkflowPlan(std::string_view workflowId, std::string_view contextRef,
+                                                       std::string_view contextHash, std::string_view failureRef,
+                                                       const std::vector<std::string>& objectives);
+// The transition of one stage superseded by a revision, from its state, under its operator.
+WorkflowTransition supersedeTransition(std::string_view workflowId, const WorkflowStage& stage);
+
 // Completed, blocked and failed, in that order: a workflow stored in one of them is not active.
 extern const std::vector<WorkflowState> terminalWorkflowStates;
 

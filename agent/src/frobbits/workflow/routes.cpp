@@ -5,23 +5,9 @@
 #include "frobbits/workflow/store/current.hpp"
 #include "frobbits/workflow/store/history.hpp"
 #include "frobbits/workflow/workboard.hpp"
+#include "frobbits/zuriduraza/runtime.hpp"
 
 namespace frobbits::workflow {
-
-namespace {
-
-// The accelerator's views of a bounty's state stand here until the accelerator's reports are
-// built; a workflow of any other source has none.
-std::string acceleratorCursorLine(const AccelerateWorkflow& workflow) {
-  if (workflow.workflowSourceKind != "bounty") return "accelerator-cursor: n/a";
-  return "accelerator-cursor: unavailable (accelerator reports not available in this build)";
-}
-
-std::string acceleratorStatus(std::string_view) {
-  return "accelerator-state: unavailable\nerror: accelerator reports not available in this build";
-}
-
-}  // namespace
 
 std::string workflowStoreStatusRoute() {
   const auto ensured = ensureWorkflowStore();
@@ -47,7 +33,7 @@ std::string workflowStoreStatusRoute() {
 std::string renderFirmWorkflowLine(const AccelerateWorkflow& w) {
   return "  " + w.workflowId + " source=" + w.workflowSourceKind + ":" + w.workflowSourceId +
          " state=" + renderWorkflowState(w.workflowState) + " manager=" + w.workflowManager + " | " +
-         acceleratorCursorLine(w);
+         zuriduraza::cursorSummaryLine(w);
 }
 
 std::string firmWorkflowsRoute(std::string_view firmId) {
@@ -76,9 +62,9 @@ std::string workflowStateRoute(std::string_view workflowId) {
   failure.note(transitions);
   if (failure.failed()) return "workflow-state: " + failure.message();
   const AccelerateWorkflow& w = workflow.value();
-  const std::string status = w.workflowSourceKind == "bounty" ? acceleratorStatus(w.workflowSourceId)
+  const std::string status = w.workflowSourceKind == "bounty" ? zuriduraza::statusForBounty(w.workflowSourceId)
                                                                : "accelerator-state: n/a (non-bounty workflow)";
-  const std::string cursor = acceleratorCursorLine(w);
+  const std::string cursor = zuriduraza::cursorSummaryLine(w);
   std::vector<WorkflowStage> own;
   for (const auto& s : stages.value())
     if (s.stageWorkflowId == workflowId) own.push_back(s);

@@ -1,6 +1,5 @@
 #include "frobbits/workflow/store/codec.hpp"
 
-#include <iostream>
 #include <optional>
 #include <stdexcept>
 
@@ -78,11 +77,10 @@ corvane::Result<std::string> ensureLedger(std::string_view fileName, std::string
   const std::string& path = located.value();
   if (auto made = corvane::files::ensureDirectory(corvane::paths::directoryPart(path)); !made)
     throw std::runtime_error(made.error());
-  if (corvane::files::pathExists(path)) {
-    // A folder, a pipe or a device in a ledger's place would block or flood the command.
-    if (!corvane::files::isFile(path)) return corvane::fail(path + ": not a regular file");
-    return path;
-  }
+  // A folder, a pipe or a device in a ledger's place would block or flood the command.
+  auto exists = corvane::files::regularFileOrMissing(path);
+  if (!exists) return corvane::fail(exists.error());
+  if (exists.value()) return path;
   // Created whole or not at all, and never over a file that another command made meanwhile.
   if (auto created = corvane::files::createFileAtomic(path, std::string(header) + "\n"); !created)
     throw std::runtime_error(created.error());
@@ -99,16 +97,6 @@ std::string ledgerText(std::string_view header, const std::vector<std::string>& 
   text.append(header).push_back('\n');
   for (const auto& row : rows) text.append(row).push_back('\n');
   return text;
-}
-
-// The ledger's lock is held by the caller, so the kept lines and the rewrite go together.
-void keepDroppedLines(const std::string& ledgerPath, const std::vector<std::string_view>& lines) {
-  const std::string keptPath = ledgerPath + ".dropped";
-  std::string kept;
-  for (const auto line : lines) kept.append(line).push_back('\n');
-  if (auto appended = corvane::files::lockedAppend(keptPath, kept); !appended) throw std::runtime_error(appended.error());
-  std::cerr << "warning: " << ledgerPath << ": " << lines.size() << " unreadable line(s) moved to " << keptPath
-            << std::endl;
 }
 
 }  // namespace
@@ -169,7 +157,9 @@ corvane::Result<void> updateLedger(std::string_view fileName, std::string_view h
       return corvane::fail(changed.error());
     }
     if (changed.value()) {
-      if (!dropped.empty()) keepDroppedLines(path.value(), dropped);
+      // Kept beside the ledger under its lock, before the rewrite that leaves them out.
+      if (auto kept = corvane::files::keepDroppedLines(path.value(), dropped); !kept)
+        throw std::runtime_error(kept.error());
       contents = ledgerText(header, rows);
     } else if (contents.empty()) {
       // Left alone, but never as an empty file: a ledger always holds its header line.

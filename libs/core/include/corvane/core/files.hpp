@@ -153,7 +153,9 @@ Result<void> appendHoldingLock(const FileLock& held, const fs::path& path, std::
                                std::string_view headerWhenNew = {}, HeaderRule rule = HeaderRule::MissingOrEmpty);
 
 // A temporary file created with mkstemp (mode 0600, unguessable name) and removed when the
-// guard goes, on every exit path; a file that is already gone counts as removed.
+// guard goes, on every exit path; a file that is already gone counts as removed. When SIGINT or
+// SIGTERM ends the program while guards live, their files are removed before the signal takes
+// its course (a handler the program had installed still runs after that).
 class TempFile {
  public:
   // `dir` empty means the system temporary folder ($TMPDIR, else /tmp).
@@ -169,8 +171,9 @@ class TempFile {
   bool remove();
 
  private:
-  explicit TempFile(fs::path p) : path_(std::move(p)) {}
+  explicit TempFile(fs::path p);
   fs::path path_;
+  int slot_ = -1;  // its place among the files removed on SIGINT or SIGTERM; -1 when none
 };
 
 // $TMPDIR, else /tmp.

@@ -59,6 +59,10 @@ enum class IntMode {
   // The whole-number columns of a stored agent profile: read as Wrapping (the field is trimmed
   // and a value beyond 64 bits wraps), so such a value never costs the profile its row.
   ProfileColumn = Wrapping,
+  // The repairs and attempts columns of the closed-loop attempts ledger: read as Decimal (white
+  // space may precede the sign and the digits, nothing may follow, decimal digits only), so a
+  // count the exam never writes, such as "0x1f" or "(3)", makes the line no row.
+  ClosedLoopCount = Decimal,
 };
 // In the four ring modes a literal directly followed by a fraction (a full stop and a digit)
 // or an exponent (e or E, an optional sign, a digit) is no integer at all: "7.5" and "7e1"
