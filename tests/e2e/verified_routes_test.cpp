@@ -16,6 +16,7 @@ namespace {
 const std::set<std::string> kBound = {
     "--help",
     "academy-closed-loop-curriculum",
+    "academy-curriculum",
     "academy-experience",
     "academy-teachers",
     "auto-assign",
@@ -35,6 +36,7 @@ const std::set<std::string> kBound = {
     "scrapheap",
     "stack",
     "turn",
+    "vadire",
 };
 
 TEST(VerifiedRoutes, BoundRoutesPrintTheirPromisedSubstrings) {

@@ -3,6 +3,7 @@
 
 #include "frobbits/academy/firm_ledger.hpp"
 #include "frobbits/academy/firms.hpp"
+#include "frobbits/docs/meta.hpp"
 #include "frobbits/economy.hpp"
 #include "frobbits/evolution.hpp"
 #include "frobbits/firms.hpp"
@@ -19,9 +20,9 @@ std::string environmentSetup(const Args&) { return workboard::environmentSetupRo
 
 namespace {
 
-std::string economyText(const Args&) { return unavailable("economy"); }
+std::string economyText(const Args&) { return docs::economyText(); }
 std::string economyPricesText(const Args&) { return frobbits::economyPricesText(); }
-std::string environmentText(const Args&) { return unavailable("environment"); }
+std::string environmentText(const Args&) { return docs::environmentText(); }
 std::string evolutionClose(const Args&) { return evolution::evolutionCloseRoute(); }
 // evolution-run and evolution-step share one service; its texts name evolution-step.
 std::string evolutionStep(const Args& args) { return evolution::evolutionStepRoute(args[0]); }
