@@ -7,5 +7,5 @@ scripts/setup.sh
 scripts/build.sh
 build="${CORVANE_BUILD_DIR:-build}"
 # The fuzz targets once over their corpora (skipped with a message where clang is missing).
-scripts/fuzz.sh --regression
+CORVANE_FUZZ_JOBS="${CORVANE_FUZZ_JOBS:-$(nproc)}" scripts/fuzz.sh --regression
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

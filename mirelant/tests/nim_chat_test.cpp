@@ -194,13 +194,13 @@ TEST_F(NimChat, RedirectsStayWithinTheOrigin) {
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(*r, "after ten");
   for (int i = 0; i < 11; ++i) queue("status: 302\nlocation: /v1/r" + std::to_string(i), "");
-  EXPECT_THROW(chat("k", base, "m", kMessages), TransportFailure);
+  EXPECT_THROW((void)chat("k", base, "m", kMessages), TransportFailure);
 }
 
 TEST_F(NimChat, RefusedBeforeAnyConnection) {
   const std::string base = start("a");
   for (const std::string bad : {"http://192.0.2.1/v1", "ftp://127.0.0.1/v1", "///", "", "not a url"}) {
-    EXPECT_THROW(chat("k", bad, "m", kMessages), TransportFailure) << bad;
+    EXPECT_THROW((void)chat("k", bad, "m", kMessages), TransportFailure) << bad;
   }
   // A key that would add header lines is refused, and no message shows it.
   for (const std::string key : {"abc\r\nX-Injected: 1", "k\xC4\x8A"}) {
@@ -218,7 +218,7 @@ TEST_F(NimChat, AnswersAbove16MiBAreRefused) {
   const std::string base = start("a");
   // Compressed it is small; the limit holds for the decompressed body.
   queue("status: 200\ngzip: yes", std::string(maxBodyBytes + 1, 'a'));
-  EXPECT_THROW(chat("k", base, "m", kMessages), TransportFailure);
+  EXPECT_THROW((void)chat("k", base, "m", kMessages), TransportFailure);
   queue("status: 500", std::string(maxBodyBytes, 'a'));
   const auto r = chat("k", base, "m", kMessages);
   ASSERT_FALSE(r.ok());

@@ -76,7 +76,6 @@ class World {
  private:
   fs::path root_;
   std::map<std::string, std::string> env_;
-  int queued_ = 0;
 };
 
 // A file or folder of tests/fixtures.

@@ -15,6 +15,7 @@ namespace {
 // adds its routes here.
 const std::set<std::string> kBound = {
     "--help",
+    "academy-closed-loop-curriculum",
     "academy-experience",
     "academy-teachers",
     "auto-assign",

@@ -16,4 +16,15 @@ corvane::Result<void> appendAcademyAttemptRow(std::string_view fileName, std::st
                                       corvane::files::HeaderRule::OnCreate);
 }
 
+corvane::Result<std::optional<std::string>> readAcademyAttemptText(std::string_view fileName) {
+  const auto path = workflow::store::workflowStorePath(fileName);
+  if (!path) return corvane::fail(path.error());
+  const auto present = corvane::files::regularFileOrMissing(path.value());
+  if (!present) return corvane::fail(present.error());
+  if (!present.value()) return std::optional<std::string>();
+  auto text = corvane::files::readText(path.value());
+  if (!text) return corvane::fail(text.error());
+  return std::optional<std::string>(std::move(text.value()));
+}
+
 }  // namespace frobbits::academy

@@ -45,4 +45,12 @@ corvane::Result<void> compilerClosedLoopGate(const std::string& operatorName) {
   return corvane::fail("operator " + operatorName + " has not passed " + std::string(closedLoopFoundationExam));
 }
 
+std::string closedLoopEligibilityRoute(const std::string& operatorName) {
+  const bool required = qualificationGateRequired();
+  const auto gate = compilerClosedLoopGate(operatorName);
+  return "academy-closed-loop-eligibility:\noperator: " + operatorName + "\ngate-required: " +
+         (required ? "True" : "False") + "\nstatus: " + (gate ? "eligible" : "blocked") + "\n" +
+         (gate ? std::string() : "reason: " + gate.error()) + "\n";
+}
+
 }  // namespace frobbits::academy

@@ -22,5 +22,8 @@ bool parseGate(std::string_view manifestText);
 // manifest cannot be found.
 bool qualificationGateRequired();
 corvane::Result<void> compilerClosedLoopGate(const std::string& operatorName);
+// The report of `academy-closed-loop-eligibility`: the switch, the gate's decision for the name
+// as given (no profile is looked up) and its reason; an admitted agent's reason line is empty.
+std::string closedLoopEligibilityRoute(const std::string& operatorName);
 
 }  // namespace frobbits::academy

@@ -55,4 +55,16 @@ auto withAccelerateTempFile(std::string_view content, Action&& action,
   return std::forward<Action>(action)(file.path());
 }
 
+// The planning half of `challenge-accelerate-run`, for a Vadire with access whose firm has no
+// live workflow for the bounty: sizes the steps against the turn budget, has Pallex
+// "accelerate-file" judge the plan, lands a drill record and a bounty row, and for an accepted
+// plan creates the firm workflow and the accelerator state. Moves no money. The report's
+// "workflow-id: " line names the new workflow, or "none".
+std::string runBounty(const VadireBounty& bounty, const FrobbitOperator& profile);
+
+// `challenge-accelerate-run <bounty-id> <operator>`: the ordered checks (environment, bounty,
+// profiles, operator, rank, access, firm, live workflow), then the reuse report or the planning
+// run. Every refusal is a report; nothing is thrown for one.
+std::string challengeAccelerateRun(const std::string& bountyId, const std::string& operatorName);
+
 }  // namespace frobbits::challenges

@@ -2,8 +2,11 @@
 #include <array>
 #include <optional>
 
+#include "frobbits/academy/closed_loop.hpp"
 #include "frobbits/academy/closed_loop/ledger.hpp"
 #include "frobbits/academy/experience.hpp"
+#include "frobbits/academy/gate.hpp"
+#include "frobbits/academy/ledger.hpp"
 #include "frobbits/academy/ring_study.hpp"
 #include "frobbits/academy/teaching/action.hpp"
 #include "frobbits/academy/teaching/qualification.hpp"
@@ -18,16 +21,16 @@ std::string academyTrial(const Args&) { return unavailable("academy-trial"); }
 namespace {
 
 std::string academyText(const Args&) { return unavailable("academy"); }
-std::string closedLoopCurriculumText(const Args&) { return unavailable("academy-closed-loop-curriculum"); }
-std::string closedLoopEligibility(const Args&) { return unavailable("academy-closed-loop-eligibility"); }
-std::string closedLoopExam(const Args&) { return unavailable("academy-closed-loop-exam"); }
+std::string closedLoopCurriculumText(const Args&) { return academy::closedLoopCurriculumText(); }
+std::string closedLoopEligibility(const Args& a) { return academy::closedLoopEligibilityRoute(a[0]); }
+std::string closedLoopExam(const Args& a) { return academy::closedLoopExamRoute(a[0], a[1]); }
 std::string closedLoopLedger(const Args&) { return academy::closedLoopLedgerRoute(); }
 std::string trialCurriculumText(const Args&) { return unavailable("academy-curriculum"); }
 std::string academyExam(const Args&) { return unavailable("academy-exam"); }
 std::string academyExperience(const Args& a) {
   return academy::academyExperienceRoute(a.empty() ? std::nullopt : std::optional<std::string_view>(a[0]));
 }
-std::string academyLedger(const Args&) { return unavailable("academy-ledger"); }
+std::string academyLedger(const Args&) { return academy::academyLedgerRoute(); }
 std::string academyRingStudy(const Args& a) {
   return academy::academyRingStudyRoute(a[0], a[1], a[2], a[3], a[4]);
 }

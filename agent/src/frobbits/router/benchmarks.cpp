@@ -3,6 +3,7 @@
 
 #include "frobbits/bounties/ledger.hpp"
 #include "frobbits/challenges/implement.hpp"
+#include "frobbits/challenges/zuriduraza.hpp"
 #include "frobbits/compile_target.hpp"
 #include "frobbits/docs/benchmarks.hpp"
 #include "frobbits/economy.hpp"
@@ -47,7 +48,7 @@ std::string challengeAccelerateImplement(const Args& a) {
   return challenges::challengeAccelerateImplement(a[0], a[1], *manifest.value());
 }
 
-std::string challengeAccelerateRun(const Args&) { return unavailable("challenge-accelerate-run"); }
+std::string challengeAccelerateRun(const Args& a) { return challenges::challengeAccelerateRun(a[0], a[1]); }
 std::string challengeRubricText(const Args&) { return docs::challengeRubricText(); }
 std::string challengesText(const Args&) { return docs::challengesText(); }
 std::string codingChallengesText(const Args&) { return docs::codingChallengesText(); }

@@ -79,7 +79,8 @@ std::pair<std::string, std::string> corvane(EchoDevice& d, const std::string& co
   if (d.fail) throw std::runtime_error("transport down");
   return {charge + ":" + context, "ok"};
 }
-std::string conjunction(EchoDevice&, const std::string& first, const std::string& second) {
+// Only the device concept's requirement looks for it (never evaluated), so clang would call it unneeded.
+[[maybe_unused]] std::string conjunction(EchoDevice&, const std::string& first, const std::string& second) {
   return first + "\n\n" + second;
 }
 

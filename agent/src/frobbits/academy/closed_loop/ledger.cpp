@@ -64,17 +64,7 @@ std::optional<ClosedLoopAttempt> parseClosedLoopAttempt(std::string_view line) {
 }
 
 Result<std::vector<ClosedLoopAttempt>> readClosedLoopAttempts() {
-  const auto path = closedLoopAttemptsPath();
-  if (!path) return fail(path.error());
-  const auto present = corvane::files::regularFileOrMissing(path.value());
-  if (!present) return fail(present.error());
-  std::vector<ClosedLoopAttempt> attempts;
-  if (!present.value()) return attempts;
-  const auto text = corvane::files::readText(path.value());
-  if (!text) return fail(text.error());
-  for (const auto line : corvane::lineFeedLines(text.value()))
-    if (auto attempt = parseClosedLoopAttempt(line)) attempts.push_back(std::move(*attempt));
-  return attempts;
+  return readAcademyAttemptRows<ClosedLoopAttempt>(closedLoopAttemptsFile, parseClosedLoopAttempt);
 }
 
 bool closedLoopHasPassed(std::string_view operatorName, std::string_view exam,
