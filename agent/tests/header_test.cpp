@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text_counts.hpp"
+
 #include <algorithm>
 
 #include "corvane/core/text.hpp"
@@ -10,11 +12,7 @@
 namespace frobbit {
 namespace {
 
-std::size_t occurrences(std::string_view text, std::string_view needle) {
-  std::size_t n = 0;
-  for (auto at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) ++n;
-  return n;
-}
+using corvane::testing::occurrences;
 
 TEST(SystemHeader, SizesAndShapeOfEachVariant) {
   const struct {

@@ -20,7 +20,12 @@ FrobbitOperator agent(std::string name, Rank rank, std::int64_t reliability = 50
   return a;
 }
 ProgressionAttempt row(std::string op, std::string suite, std::string status, std::string evidence = "ev") {
-  return {std::move(op), std::move(suite), std::move(status), std::move(evidence)};
+  ProgressionAttempt r;
+  r.progressionOperator = std::move(op);
+  r.progressionSuite = std::move(suite);
+  r.progressionStatus = std::move(status);
+  r.progressionEvidence = std::move(evidence);
+  return r;
 }
 
 // Fixed ledger rows and trial reports; a trial may append a row.

@@ -275,6 +275,14 @@ TEST(RingPolicyNames, MapBothWays) {
   EXPECT_EQ(policyHashFromFileName("bad%2.txt"), "bad%2");  // does not decode: stands for itself
   EXPECT_EQ(policyHashFromFileName("bad%zz.txt"), "bad%zz");
   EXPECT_EQ(policyHashFromFileName("notes.md"), std::nullopt);
+
+  // A hash too long for one file name beside its temporary: shortened, still one file of its own.
+  const std::string longHash = "policy-v2-1/retrieval:" + std::string(120, ' ');
+  const std::string shortened = policySnapshotFileName(longHash);
+  EXPECT_LE(shortened.size(), 230u);
+  EXPECT_NE(shortened.find('~'), std::string::npos);
+  EXPECT_NE(policySnapshotFileName(longHash + "x"), shortened);
+  EXPECT_EQ(policySnapshotFileName(longHash), shortened);
 }
 
 }  // namespace

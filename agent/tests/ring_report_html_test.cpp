@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text_counts.hpp"
+
 #include <cmath>
 #include <limits>
 
@@ -14,11 +16,8 @@ RingStudyRow run(std::string policy, std::string mode, std::int64_t depth, std::
                  std::int64_t calls = 0, std::int64_t score = 0) {
   return {"s", "a", "t", std::move(policy), depth, iterations, 1, calls, 0, score, passed, std::move(mode), "e", "st"};
 }
-std::size_t count(std::string_view text, std::string_view needle) {
-  std::size_t n = 0;
-  for (auto at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) ++n;
-  return n;
-}
+using corvane::testing::occurrences;
+
 std::vector<std::string_view> lines(std::string_view text) { return corvane::lineFeedLines(text); }
 
 TEST(RingHtmlText, NumberRoundsTheShortestDigitsHalfToEven) {
@@ -166,7 +165,7 @@ TEST(RingHtmlSuccess, ChartText) {
                        "fill=\"#4c5752\">50% n=10</text>\n</svg>\n"),
             std::string::npos)
       << chart;
-  EXPECT_EQ(count(chart, "\n\n"), 1u);
+  EXPECT_EQ(occurrences(chart, "\n\n"), 1u);
 
   const auto twoOfThree = renderSuccessPoint({1}, "#000", {"s", 1, 3, 2});
   EXPECT_NE(twoOfThree[1].find("cy=\"101.5\""), std::string::npos);
@@ -190,7 +189,7 @@ TEST(RingHtmlSuccess, ChartText) {
       << polylines[0];
   EXPECT_NE(polylines[1].find("stroke=\"#bd3f32\" stroke-width=\"2\" points=\"60.0,25.0\""), std::string_view::npos);
   EXPECT_NE(polylines[7].find("stroke=\"#176b87\""), std::string_view::npos);
-  EXPECT_EQ(count(eight, "\n\n"), 1u);
+  EXPECT_EQ(occurrences(eight, "\n\n"), 1u);
 }
 
 TEST(RingHtmlCost, Marks) {

@@ -116,7 +116,8 @@ FileStamps stampsBelow(const fs::path& root) {
     if (!it->is_regular_file(fileEc) || it->path().extension() == ".lock") continue;
     const auto size = it->file_size(fileEc);
     const auto time = it->last_write_time(fileEc);
-    if (!fileEc) stamps[fs::relative(it->path(), root).generic_string()] = {size, time};
+    // Lexical, so a file another run renames away meanwhile cannot make the walk throw.
+    if (!fileEc) stamps[it->path().lexically_relative(root).generic_string()] = {size, time};
   }
   return stamps;
 }

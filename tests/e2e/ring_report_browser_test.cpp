@@ -2,6 +2,8 @@
 // and a page holding the legend and the charts paints the series colours inside the first one.
 #include <gtest/gtest.h>
 
+#include "text_counts.hpp"
+
 #include "corvane/core/files.hpp"
 #include "browser.hpp"
 #include "frobbits/academy/ring_report/html.hpp"
@@ -25,11 +27,7 @@ std::vector<RingStudyRow> fixtureRows() {
   return rows;
 }
 
-std::size_t count(const std::string& text, const std::string& needle) {
-  std::size_t n = 0;
-  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-  return n;
-}
+using corvane::testing::occurrences;
 
 class RingReportBrowser : public ::testing::Test {
  protected:
@@ -62,9 +60,9 @@ TEST_F(RingReportBrowser, EachChartIsAWellFormedSvgDocument) {
     const std::string dom = runChromium(browser_, world_.root() / "profile", {"--dump-dom"}, "file://" + file.string());
     SCOPED_TRACE(chart.name);
     EXPECT_EQ(dom.find("parsererror"), std::string::npos) << dom;
-    EXPECT_EQ(count(dom, "<polyline"), chart.polylines) << dom;
-    EXPECT_EQ(count(dom, "<circle"), chart.circles) << dom;
-    EXPECT_GE(count(dom, "<text"), 9u) << dom;
+    EXPECT_EQ(occurrences(dom, "<polyline"), chart.polylines) << dom;
+    EXPECT_EQ(occurrences(dom, "<circle"), chart.circles) << dom;
+    EXPECT_GE(occurrences(dom, "<text"), 9u) << dom;
   }
   EXPECT_NE(charts[0].svg.find("Ring &lt;depth&gt; &amp; more"), std::string::npos);
 }

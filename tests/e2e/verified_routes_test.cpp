@@ -16,6 +16,7 @@ namespace {
 const std::set<std::string> kBound = {
     "--help",
     "academy-closed-loop-curriculum",
+    "academy-curriculum",
     "academy-experience",
     "academy-teachers",
     "auto-assign",

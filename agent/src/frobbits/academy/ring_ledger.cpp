@@ -22,6 +22,8 @@ using corvane::Result;
 namespace {
 
 constexpr std::int64_t kLedgerAttempts = 20;
+constexpr std::size_t kPlainNameLimit = 230;
+constexpr std::size_t kShortenedFront = 180;
 constexpr std::chrono::milliseconds kLedgerPause{100};
 
 LedgerRetrySleeper& sleeperSlot() {
@@ -184,6 +186,14 @@ std::string policySnapshotFileName(std::string_view policyHash) {
       name.push_back(kHex[c >> 4]);
       name.push_back(kHex[c & 15]);
     }
+  }
+  // The name, its ".txt" and the writer's temporary name beside it must fit one file name
+  // (255 bytes): a longer one keeps its front and ends in "~" and the digest of the whole hash.
+  // "~" is never written by the encoding, so a shortened name never equals a plain one.
+  if (name.size() > kPlainNameLimit) {
+    std::size_t cut = kShortenedFront;
+    while (cut > 0 && (name[cut - 1] == '%' || (cut > 1 && name[cut - 2] == '%'))) --cut;
+    name = name.substr(0, cut) + "~" + codec::contentDigest(policyHash);
   }
   return name + ".txt";
 }

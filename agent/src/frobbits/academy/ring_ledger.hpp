@@ -100,10 +100,12 @@ inline constexpr std::string_view ringPolicyTag = "FROBBITS_RING_POLICY_V1";
 corvane::Result<std::string> ringPolicyDirectoryPath();
 // The file name of a hash's snapshot: every byte outside A-Z, a-z, 0-9, ".", "_" and "-"
 // written as "%" and two upper-case hexadecimal digits, then ".txt". A study hash holds "/",
-// ":" and blanks, which cannot stand in one file name as they are.
+// ":" and blanks, which cannot stand in one file name as they are. An encoded name above 230
+// bytes keeps its first 180 and ends in "~" and the content digest of the hash.
 std::string policySnapshotFileName(std::string_view policyHash);
 // The hash a snapshot file name stands for: the name less ".txt", decoded; a name that does not
-// decode stands for itself (less ".txt"). None for a name not ending in ".txt".
+// decode stands for itself (less ".txt"). None for a name not ending in ".txt". A shortened
+// name (holding "~") does not decode: its hash is the snapshot's own "policy-hash: " line.
 std::optional<std::string> policyHashFromFileName(std::string_view fileName);
 // The four-part snapshot text: tag, "policy-hash: ", "agent: ", the policy text, each ended by
 // a line feed.

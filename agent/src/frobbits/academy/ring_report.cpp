@@ -3,8 +3,16 @@
 #include <algorithm>
 #include <tuple>
 
+#include <filesystem>
+#include <stdexcept>
+
+#include "corvane/core/files.hpp"
+#include "frobbit/pallex_client.hpp"
+#include "frobbits/academy/ring_report/html.hpp"
 #include "frobbits/academy/ring_study.hpp"
 #include "frobbits/academy/ring_targets.hpp"
+#include "frobbits/workboard/policy.hpp"
+#include "frobbits/workboard/profiles2.hpp"
 
 namespace frobbits::academy {
 
@@ -83,6 +91,78 @@ std::string renderSummaryCsv(const std::vector<RingAggregate>& aggregates) {
                      n(a.aggregateMeanScore), n(a.aggregateMeanCalls), n(a.aggregateMeanAssessorCalls)});
   }
   return text;
+}
+
+// --- the ring-study-report command ---
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeReport(const fs::path& path, std::string_view text) {
+  if (auto written = corvane::files::writeFileAtomic(path, text); !written) throw std::runtime_error(written.error());
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> readPolicySnapshots() {
+  std::vector<std::pair<std::string, std::string>> snapshots;
+  const auto dir = ringPolicyDirectoryPath();
+  if (!dir) return snapshots;
+  std::error_code ec;
+  if (!fs::is_directory(dir.value(), ec)) return snapshots;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.value())) {
+    // Only regular files are snapshots: a folder named like one would end the command.
+    if (!entry.is_regular_file(ec)) continue;
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  for (const auto& name : names) {
+    if (!name.ends_with(".txt")) continue;
+    auto text = corvane::files::readFile(fs::path(dir.value()) / name);
+    if (!text) throw std::runtime_error(text.error());
+    std::string hash = policyHashFromFileName(name).value_or(name);
+    // A shortened name stands for the hash its snapshot records.
+    const std::string head = std::string(ringPolicyTag) + "\npolicy-hash: ";
+    if (name.find('~') != std::string::npos && text->starts_with(head)) {
+      const auto end = text->find('\n', head.size());
+      hash = text->substr(head.size(), end == std::string::npos ? std::string::npos : end - head.size());
+    }
+    snapshots.emplace_back(std::move(hash), std::move(text.value()));
+  }
+  return snapshots;
+}
+
+void snapshotCurrentPolicies() {
+  const auto agents = workboard::agentsIO();
+  if (!agents) return;
+  for (const auto& agent : agents.value())
+    (void)recordRingPolicy(workboard::agentPolicyHash(agent), agent.operatorName,
+                           workboard::agentIntelligenceCharge(agent));
+}
+
+std::string ringStudyReportRoute() {
+  const auto rows = readRingStudyRows();
+  const auto root = frobbit::frobbitsEvaluationRootPath();
+  if (!rows) return "ring-study-report: ledger unavailable\nerror: " + rows.error();
+  if (!root) return "ring-study-report: environment unavailable\nerror: " + root.error();
+  snapshotCurrentPolicies();
+  const auto snapshots = readPolicySnapshots();
+  const fs::path reports = fs::path(root.value()) / "reports";
+  if (auto made = corvane::files::ensureDirectory(reports); !made) throw std::runtime_error(made.error());
+  const auto aggregates = aggregateRingRows(rows.value());
+  const fs::path raw = reports / "ring-study-observations.csv", summary = reports / "ring-study-summary.csv",
+                 targets = reports / "ring-study-targets.csv", page = reports / "ring-study-report.html";
+  writeReport(raw, renderRawCsv(rows.value()));
+  writeReport(summary, renderSummaryCsv(aggregates));
+  writeReport(targets, renderRingTargetsCsv(ringTargets()));
+  writeReport(page, ring_html::renderRingStudyHtml(rows.value(), snapshots, ringTargets()));
+  return "ring-study-report: generated\nobservations: " + std::to_string(rows->size()) +
+         "\nconfigurations: " + std::to_string(aggregates.size()) +
+         "\ncatalogued-targets: " + std::to_string(ringTargets().size()) + "\nraw-csv: " + raw.string() +
+         "\nsummary-csv: " + summary.string() + "\ntargets-csv: " + targets.string() + "\nhtml: " + page.string() +
+         "\n";
 }
 
 }  // namespace frobbits::academy

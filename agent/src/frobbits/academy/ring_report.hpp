@@ -8,6 +8,7 @@
 // never shift the columns of a line; every ordinary value stays as it is.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frobbits/academy/ring_ledger.hpp"
@@ -52,5 +53,16 @@ std::string renderRawCsv(const std::vector<RingStudyRow>& rows);
 // "ring-study-summary.csv": the header and one line per aggregate, in the order given, with the
 // target's family and declared tier from the catalogue ("unknown" when it is not there).
 std::string renderSummaryCsv(const std::vector<RingAggregate>& aggregates);
+
+// --- the ring-study-report command ---
+
+// Every stored snapshot: (hash, whole text), in ascending byte order of file name, for the
+// regular files whose name ends exactly in ".txt"; the hash is the name mapped back. None when
+// the directory cannot be found or does not exist.
+std::vector<std::pair<std::string, std::string>> readPolicySnapshots();
+// Snapshots the policy of every current agent; nothing is reported.
+void snapshotCurrentPolicies();
+// `ring-study-report`: the four report files under "reports", each replaced whole.
+std::string ringStudyReportRoute();
 
 }  // namespace frobbits::academy

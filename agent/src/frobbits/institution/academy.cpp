@@ -4,6 +4,7 @@
 
 #include "corvane/core/files.hpp"
 #include "corvane/core/utf8.hpp"
+#include "frobbits/academy/progression.hpp"
 #include "frobbits/academy/progression_ledger.hpp"
 #include "frobbits/router/services.hpp"
 #include "frobbits/workboard/assign.hpp"
@@ -14,51 +15,21 @@
 
 namespace frobbits::institution {
 
-const std::vector<TrialSuite>& defaultTrialSuites() {
-  static const std::vector<TrialSuite> suites = {
-      {"frobbit-foundation-suite", "simple compiler correction and report coalescence", Rank::PreFrobbit},
-      {"frobbit-advanced-suite", "typed repairs, lifecycle reasoning, and blocker ordering", Rank::Frobbit},
-      {"vadire-qualification-suite", "multi-step coding orchestration through an Zuriduraza taskflow", Rank::Frobbit},
-  };
-  return suites;
-}
+const std::vector<TrialSuite>& defaultTrialSuites() { return academy::trialSuites(); }
 
 corvane::Result<std::vector<ProgressionAttempt>> readLaneProgressionAttempts() {
-  const auto path = academy::progressionAttemptsPath();
-  if (!path) return corvane::fail(path.error());
-  std::vector<ProgressionAttempt> rows;
-  if (!corvane::files::isFile(*path)) return rows;
-  for (const auto& line : corvane::files::splitLines(workboard::readFileStrict(*path))) {
-    const auto f = workboard::splitTabs(line);
-    // Twelve columns, or the older eleven without the landed score; evidence is the third from
-    // the end either way.
-    if ((f.size() != 12 && f.size() != 11) || f[0] == "agent") continue;
-    rows.push_back({f[0], f[1], f[2], f[f.size() - 4]});
-  }
-  return rows;
+  return academy::readProgressionAttempts();
 }
 
 bool progressionPassed(std::string_view agent, std::string_view suiteId, const std::vector<ProgressionAttempt>& rows) {
-  return std::any_of(rows.begin(), rows.end(), [&](const ProgressionAttempt& r) {
-    return r.progressionOperator == agent && r.progressionSuite == suiteId && r.progressionStatus == "passed";
-  });
+  return academy::progressionHasPassed(agent, suiteId, rows);
 }
 
 std::optional<std::string> eligibilityRefusal(const FrobbitOperator& agent, const TrialSuite& suite,
                                               const std::vector<ProgressionAttempt>& rows) {
-  if (agent.operatorRank < suite.trialRequiredRank)
-    return std::string(agent.operatorRank == Rank::PreFrobbit ? "status PreFrobbit" : "status Frobbit") +
-           " does not admit this suite";
-  if (suite.trialSuiteId == "frobbit-advanced-suite" &&
-      !progressionPassed(agent.operatorName, "frobbit-foundation-suite", rows))
-    return "frobbit-foundation-suite has not passed";
-  if (suite.trialSuiteId == "vadire-qualification-suite") {
-    if (!progressionPassed(agent.operatorName, "frobbit-advanced-suite", rows))
-      return "frobbit-advanced-suite has not passed";
-    if (agent.operatorCompleted < 3) return "three completed real workboard jobs are required";
-    if (agent.operatorReliability < 60) return "reliability 60 is required";
-  }
-  return std::nullopt;
+  const auto decided = academy::trialEligibility(agent, suite, rows);
+  if (decided) return std::nullopt;
+  return decided.error();
 }
 
 AcademyServices realAcademyServices() {

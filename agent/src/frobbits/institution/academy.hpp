@@ -11,23 +11,15 @@
 #include <vector>
 
 #include "corvane/core/result.hpp"
+#include "frobbits/academy/curriculum.hpp"
+#include "frobbits/academy/progression_ledger.hpp"
 #include "frobbits/types.hpp"
 
 namespace frobbits::institution {
 
-// What the lane reads of a progression trial suite.
-struct TrialSuite {
-  std::string trialSuiteId;
-  std::string trialSuiteTitle;
-  Rank trialRequiredRank = Rank::PreFrobbit;
-};
-// What the lane reads of a row of "progression-attempts.tsv".
-struct ProgressionAttempt {
-  std::string progressionOperator;
-  std::string progressionSuite;
-  std::string progressionStatus;
-  std::string progressionEvidence;
-};
+// The academy's own suite and ledger row.
+using TrialSuite = academy::TrialSuite;
+using ProgressionAttempt = academy::ProgressionAttempt;
 
 // The academy services the lane goes through, one record so tests can run every branch on fixed
 // reports. The defaults are the system's own: the suite table, the progression ledger, the
@@ -45,9 +37,9 @@ struct AcademyServices {
 };
 AcademyServices realAcademyServices();
 
-// The three suites: foundation (PreFrobbit), advanced (Frobbit), Vadire qualification (Frobbit).
+// The academy's suites, progression ledger, passed test and trial eligibility, as the lane's
+// services take them.
 const std::vector<TrialSuite>& defaultTrialSuites();
-// The rows of "progression-attempts.tsv" in file order; no file gives none.
 corvane::Result<std::vector<ProgressionAttempt>> readLaneProgressionAttempts();
 bool progressionPassed(std::string_view agent, std::string_view suiteId, const std::vector<ProgressionAttempt>& rows);
 std::optional<std::string> eligibilityRefusal(const FrobbitOperator& agent, const TrialSuite& suite,

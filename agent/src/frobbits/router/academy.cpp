@@ -4,6 +4,7 @@
 
 #include "frobbits/academy/closed_loop.hpp"
 #include "frobbits/academy/closed_loop/ledger.hpp"
+#include "frobbits/academy/curriculum.hpp"
 #include "frobbits/academy/experience.hpp"
 #include "frobbits/academy/gate.hpp"
 #include "frobbits/academy/ledger.hpp"
@@ -25,7 +26,7 @@ std::string closedLoopCurriculumText(const Args&) { return academy::closedLoopCu
 std::string closedLoopEligibility(const Args& a) { return academy::closedLoopEligibilityRoute(a[0]); }
 std::string closedLoopExam(const Args& a) { return academy::closedLoopExamRoute(a[0], a[1]); }
 std::string closedLoopLedger(const Args&) { return academy::closedLoopLedgerRoute(); }
-std::string trialCurriculumText(const Args&) { return unavailable("academy-curriculum"); }
+std::string trialCurriculumText(const Args&) { return academy::trialCurriculumText(); }
 std::string academyExam(const Args&) { return unavailable("academy-exam"); }
 std::string academyExperience(const Args& a) {
   return academy::academyExperienceRoute(a.empty() ? std::nullopt : std::optional<std::string_view>(a[0]));

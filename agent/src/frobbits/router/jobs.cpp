@@ -2,6 +2,7 @@
 // note and the router prompt.
 #include <array>
 
+#include "frobbits/academy/ring_report.hpp"
 #include "frobbits/academy/ring_study.hpp"
 #include "frobbits/assessments/commands.hpp"
 #include "frobbits/catalog/render.hpp"
@@ -47,7 +48,7 @@ std::string powerupsText(const Args&) { return frobbits::powerupsText(); }
 std::string profile(const Args&) { return readProjectNote("profile"); }
 std::string progressionStatus(const Args&) { return unavailable("progression-status"); }
 std::string repl(const Args&) { return runRepl(); }
-std::string ringStudyReport(const Args&) { return unavailable("ring-study-report"); }
+std::string ringStudyReport(const Args&) { return academy::ringStudyReportRoute(); }
 std::string ringStudyResults(const Args&) { return academy::ringStudyResultsRoute(); }
 
 constexpr std::array rows = {

@@ -283,4 +283,150 @@ std::string renderLegend(const std::vector<RingStudyRow>& rows) {
   return out + "</div>";
 }
 
+// --- tables, the definition block and the page ---
+
+namespace {
+
+std::string joinedItems(const std::vector<std::string>& items) {
+  std::string joined;
+  for (std::size_t i = 0; i < items.size(); ++i) joined += (i ? "; " : "") + items[i];
+  return joined;
+}
+
+std::string numCell(std::string_view value) { return "<td class=\"num\">" + std::string(value) + "</td>"; }
+std::string textCell(std::string_view value) { return "<td>" + html(value) + "</td>"; }
+
+const RingTarget* findTarget(const std::vector<RingTarget>& targets, std::string_view id) {
+  for (const auto& t : targets)
+    if (t.ringTargetId == id) return &t;
+  return nullptr;
+}
+
+std::string studySection(const std::vector<RingStudyRow>& targetRows, const std::vector<RingTarget>& targets,
+                         std::string_view id) {
+  const RingTarget* target = findTarget(targets, id);
+  const std::vector<std::string> elements{
+      "<section class=\"study\"><h2>" + html(id) + "</h2>",
+      target ? renderDefinition(*target, targetRows) : "<p>Target definition unavailable.</p>",
+      renderLegend(targetRows),
+      "<h3>Test success by ring depth</h3>",
+      renderSuccessSvg([](const RingStudyRow& r) { return r.ringRowDepth; }, "Ring depth", targetRows),
+      "<h3>Test success by inner iteration maximum</h3>",
+      renderSuccessSvg([](const RingStudyRow& r) { return r.ringRowIterationMax; }, "Iteration maximum", targetRows),
+      "<h3>Outcome score against observed provider calls</h3>",
+      renderCostSvg(targetRows),
+      "<h3>Configuration evidence</h3>",
+      renderEvidenceTable(targetRows),
+      "</section>"};
+  return joinLinesEnded(elements);
+}
+
+constexpr std::string_view kHead =
+    R"(<!doctype html><html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width,initial-scale=1">)";
+constexpr std::string_view kStyle =
+    "<style>*{box-sizing:border-box}body{margin:0;background:#f4f5f2;color:#18201d;font:14px "
+    "system-ui,sans-serif;letter-spacing:0}header{background:#18201d;color:#fff;padding:20px 28px;border-bottom:5px "
+    "solid #e0a526}h1{font-size:24px;margin:0 0 4px}header p{margin:0;color:#cdd6d1}main{max-width:1180px;margin:auto;"
+    "padding:20px 28px 40px}.status{padding:10px 0;border-bottom:1px solid #cbd0cc}.study,.catalog,.policies{padding:"
+    "22px 0;border-bottom:1px solid #cbd0cc}h2{font-size:18px;margin:0 0 12px}h3{font-size:15px;margin:18px 0 8px}"
+    "svg{display:block;width:100%;height:auto;background:#fff;border:1px solid #cbd0cc;border-radius:4px}pre{"
+    "white-space:pre-wrap;overflow-wrap:anywhere;background:#202824;color:#e9efeb;padding:14px;border-radius:4px;"
+    "max-height:300px;overflow:auto}table{width:100%;border-collapse:collapse;background:#fff}th,td{text-align:left;"
+    "padding:8px;border-bottom:1px solid #d8dcda;vertical-align:top}th{background:#e8ebe8}td.num{text-align:right;"
+    "font-variant-numeric:tabular-nums}.table-wrap{overflow:auto;border:1px solid #cbd0cc;border-radius:4px}.note{"
+    "color:#4c5752}.legend{display:flex;flex-wrap:wrap;gap:14px;margin:5px 0 8px}.swatch{display:inline-block;width:"
+    "12px;height:3px;margin-right:5px;vertical-align:middle}@media(max-width:700px){main{padding:16px}header{padding:"
+    "18px 16px}}</style></head><body>";
+constexpr std::string_view kHeader =
+    "<header><h1>Frobbits Ring Study</h1><p>Static graphs rendered from persisted evaluation records</p></header>"
+    "<main>";
+
+}  // namespace
+
+std::string catalogRow(const RingTarget& t) {
+  return "<tr>" + textCell(t.ringTargetId) + textCell(t.ringTargetFamily) + textCell(t.ringTargetLanguage) +
+         textCell(t.ringTargetDeclaredTier) + textCell(t.ringTargetTierBasis) + textCell(t.ringTargetContentHash) +
+         textCell(t.ringTargetSimilarityCluster) + "</tr>";
+}
+
+std::string renderCatalog(const std::vector<RingTarget>& targets) {
+  std::string out =
+      "<section class=\"catalog\"><h2>Benchmark catalogue</h2><div class=\"table-wrap\"><table><thead><tr>"
+      "<th>Target</th><th>Family</th><th>Language</th><th>Declared stage</th><th>Stage basis</th><th>Hash</th>"
+      "<th>Cluster</th></tr></thead><tbody>";
+  for (const auto& t : targets) out += catalogRow(t);
+  return out + "</tbody></table></div></section>";
+}
+
+std::string evidenceRow(const RingStudyRow& r) {
+  return "<tr>" + textCell(r.ringRowPolicy) + textCell(r.ringRowMode) + numCell(dec(r.ringRowDepth)) +
+         numCell(dec(r.ringRowIterationMax)) + numCell(dec(r.ringRowRepetition)) +
+         numCell(r.ringRowPassed ? "yes" : "no") + numCell(dec(r.ringRowScore)) +
+         numCell(dec(r.ringRowProviderCalls)) + numCell(dec(r.ringRowAssessorCalls)) + "</tr>";
+}
+
+std::string renderEvidenceTable(const std::vector<RingStudyRow>& rows) {
+  std::string out =
+      "<div class=\"table-wrap\"><table><thead><tr><th>Policy</th><th>Assessment</th><th>Depth</th>"
+      "<th>Iterations</th><th>Repetition</th><th>Success</th><th>Score</th><th>Provider calls</th>"
+      "<th>Assessor calls</th></tr></thead><tbody>";
+  for (const auto& r : rows) out += evidenceRow(r);
+  return out + "</tbody></table></div>";
+}
+
+std::string renderDefinition(const RingTarget& t, const std::vector<RingStudyRow>& rows) {
+  const auto n = static_cast<std::int64_t>(rows.size());
+  std::string difficulty = "unresolved: fewer than 6 observations";
+  if (n >= 6) {
+    std::int64_t passed = 0;
+    for (const auto& r : rows) passed += r.ringRowPassed ? 1 : 0;
+    difficulty = dec(percent(passed, n)) + "% observed success";
+  }
+  const std::string block = "requested-outcome: " + t.ringTargetRequestedOutcome + "\nexpected-properties: " +
+                            joinedItems(t.ringTargetExpected) + "\nforbidden-shortcuts: " +
+                            fallback("none declared", joinedItems(t.ringTargetForbidden)) + "\nassessor: " +
+                            t.ringTargetAssessor + "\nsimilarity-cluster: " + t.ringTargetSimilarityCluster +
+                            "\n\nMODEL INPUT:\n" + t.ringTargetInput + "\n";
+  return "<p><strong>" + html(t.ringTargetTitle) + "</strong> | family: " + html(t.ringTargetFamily) +
+         " | language: " + html(t.ringTargetLanguage) + " | declared stage: " + html(t.ringTargetDeclaredTier) +
+         "</p>\n<p class=\"note\">" + html(t.ringTargetTierBasis) + " | observed difficulty: " + difficulty +
+         " | content hash: " + html(t.ringTargetContentHash) + "</p>\n<pre>" + html(block) + "</pre>\n";
+}
+
+std::vector<std::string> observedTargetIds(const std::vector<RingStudyRow>& rows) {
+  std::vector<std::string> ids;
+  std::unordered_map<std::string_view, bool> seen;
+  for (const auto& r : rows)
+    if (seen.emplace(r.ringRowTarget, true).second) ids.push_back(r.ringRowTarget);
+  return ids;
+}
+
+std::string renderTargetStudy(const std::vector<RingStudyRow>& rows, const std::vector<RingTarget>& targets,
+                              std::string_view targetId) {
+  std::vector<RingStudyRow> targetRows;
+  for (const auto& r : rows)
+    if (r.ringRowTarget == targetId) targetRows.push_back(r);
+  return studySection(targetRows, targets, targetId);
+}
+
+std::string renderRingStudyHtml(const std::vector<RingStudyRow>& rows, const std::vector<PolicySnapshot>& snapshots,
+                                const std::vector<RingTarget>& targets) {
+  // The rows of each target, gathered in one pass, in ledger order.
+  std::vector<std::string> ids;
+  std::unordered_map<std::string, std::vector<RingStudyRow>> byTarget;
+  for (const auto& r : rows) {
+    auto& group = byTarget[r.ringRowTarget];
+    if (group.empty()) ids.push_back(r.ringRowTarget);
+    group.push_back(r);
+  }
+  std::string sections;
+  for (const auto& id : ids) sections += studySection(byTarget[id], targets, id);
+  return joinLinesEnded({std::string(kHead), "<title>Frobbits Ring Study</title>", std::string(kStyle),
+                         std::string(kHeader),
+                         "<div class=\"status\">" + dec(static_cast<std::int64_t>(rows.size())) +
+                             " observations. Declared stages are authored curriculum labels, not calibrated "
+                             "difficulty. Selection requires at least 3 samples and 80% success.</div>",
+                         sections, renderCatalog(targets), renderPolicies(snapshots), "</main></body></html>"});
+}
+
 }  // namespace frobbits::academy::ring_html

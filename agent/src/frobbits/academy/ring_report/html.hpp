@@ -13,6 +13,7 @@
 
 #include "frobbits/academy/ring_ledger.hpp"
 #include "frobbits/academy/ring_report.hpp"
+#include "frobbits/academy/ring_targets.hpp"
 
 namespace frobbits::academy::ring_html {
 
@@ -80,5 +81,23 @@ std::vector<std::string> renderSuccessPoint(const std::vector<std::int64_t>& xs,
 
 std::string renderCostSvg(const std::vector<RingStudyRow>& rows);
 std::string renderLegend(const std::vector<RingStudyRow>& rows);
+
+// --- tables, the definition block and the page ---
+
+std::string catalogRow(const RingTarget& target);
+std::string renderCatalog(const std::vector<RingTarget>& targets);
+std::string evidenceRow(const RingStudyRow& row);
+std::string renderEvidenceTable(const std::vector<RingStudyRow>& rows);
+// Title line, note line (observed difficulty once there are 6 runs) and the definition block.
+std::string renderDefinition(const RingTarget& target, const std::vector<RingStudyRow>& rows);
+// The distinct targets of the rows in order of first appearance.
+std::vector<std::string> observedTargetIds(const std::vector<RingStudyRow>& rows);
+// The study section of one target, from all rows (filtered here).
+std::string renderTargetStudy(const std::vector<RingStudyRow>& rows, const std::vector<RingTarget>& targets,
+                              std::string_view targetId);
+// The whole page: head, style, header, status line, one study section per observed target,
+// the catalogue and the policy snapshots.
+std::string renderRingStudyHtml(const std::vector<RingStudyRow>& rows, const std::vector<PolicySnapshot>& snapshots,
+                                const std::vector<RingTarget>& targets);
 
 }  // namespace frobbits::academy::ring_html
