@@ -37,6 +37,7 @@ const std::set<std::string> kBound = {
     "scrapheap",
     "stack",
     "turn",
+    "vadire",
 };
 
 TEST(VerifiedRoutes, BoundRoutesPrintTheirPromisedSubstrings) {
