@@ -1,7 +1,5 @@
 #include "frobbits/scrapheap.hpp"
 
-#include "corvane/core/utf8.hpp"
-#include "frobbits/academy/experience.hpp"
 #include "frobbits/eval.hpp"
 #include "frobbits/scrapheap/fragments.hpp"
 #include "frobbits/scrapheap/ledger.hpp"
@@ -68,26 +66,6 @@ namespace {
 
 constexpr std::string_view kAssemble = "scrapheap-assemble: ";
 
-bool isFinalStatus(std::string_view status) {
-  return status == "awarded" || status == "noteworthy" || status == "assessed";
-}
-
-// The "observed" experience row every scrapheap turn leaves; its outcome is not looked at.
-void recordScrapExperience(const std::string& activityId, const std::string& agent, const std::string& activity,
-                           const std::string& specialism, const std::string& artifact,
-                           const std::string& evidenceRef) {
-  academy::AcademyExperience experience;
-  experience.experienceId = activityId;
-  experience.experienceAgent = agent;
-  experience.experienceSession = activityId;
-  experience.experienceActivity = activity;
-  experience.experienceSpecialism = specialism;
-  experience.experienceStatus = "observed";
-  experience.experienceMaterial = corvane::utf8::take(artifact, 4000);
-  experience.experienceEvidence = evidenceRef;
-  (void)academy::recordAcademyExperience(experience);
-}
-
 }  // namespace
 
 std::string scrapheapAssembleRoute(const std::string& operatorName, const std::string& challengeId,
@@ -122,7 +100,7 @@ std::string persistAssembly(const FrobbitOperator& profile, const ScrapChallenge
   // An artifact sharing an earlier one's hash shares its id: a fresh "assembled" row would
   // make a judged activity assessable, and its prize payable, a second time.
   if (const auto activities = readScrapActivities();
-      activities && isFinalStatus(latestActivityStatus(activityId, activities.value())))
+      activities && isFinalScrapStatus(latestActivityStatus(activityId, activities.value())))
     return word + "already final\nactivity-id: " + activityId;
   const EvalFields fields = {{"operator", profile.operatorName},
                              {"challenge", challenge.scrapChallengeId},

@@ -14,7 +14,7 @@
 namespace frobbits::router {
 
 std::string scrapheapAssemble(const Args& a) { return scrapheap::scrapheapAssembleRoute(a[0], a[1], a[2]); }
-std::string scrapheapAssess(const Args&) { return unavailable("scrapheap-assess"); }
+std::string scrapheapAssess(const Args& a) { return scrapheap::scrapheapAssessRoute(a[0]); }
 std::string scrapheapForage(const Args& a) { return scrapheap::scrapheapForageRoute(a[0]); }
 
 namespace {

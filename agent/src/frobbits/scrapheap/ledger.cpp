@@ -21,18 +21,42 @@ Result<std::string> scrapActivitiesPath() {
   return corvane::paths::join(root.value(), "scrapheap-activities.tsv");
 }
 
+namespace {
+
+ScrapActivity stampedActivity(std::string_view id, std::string_view operatorName, std::string_view challenge,
+                              std::string_view status, std::int64_t spend, std::int64_t reward,
+                              std::string_view evidence, std::string_view hash) {
+  return ScrapActivity{std::string(id),     std::string(operatorName), std::string(challenge),
+                       std::string(status), spend,
+                       reward,              std::string(evidence),     std::string(hash),
+                       corvane::clock::nowStamp()};
+}
+
+}  // namespace
+
 Result<void> recordScrapActivity(std::string_view id, std::string_view operatorName, std::string_view challenge,
                                  std::string_view status, std::int64_t spend, std::int64_t reward,
                                  std::string_view evidence, std::string_view hash) {
   const auto path = scrapActivitiesPath();
   if (!path) return fail(path.error());
-  const ScrapActivity row{std::string(id),       std::string(operatorName), std::string(challenge),
-                          std::string(status),   spend,
-                          reward,                std::string(evidence),     std::string(hash),
-                          corvane::clock::nowStamp()};
+  const auto row = stampedActivity(id, operatorName, challenge, status, spend, reward, evidence, hash);
   // The header only when this append creates the file, under the same lock as the row.
   if (auto appended = corvane::files::lockedAppend(path.value(), renderStored(row), activityHeader,
                                                    corvane::files::HeaderRule::OnCreate);
+      !appended)
+    throw std::runtime_error(appended.error());
+  return corvane::success();
+}
+
+Result<void> recordScrapActivityHolding(const corvane::files::FileLock& held, std::string_view id,
+                                        std::string_view operatorName, std::string_view challenge,
+                                        std::string_view status, std::int64_t spend, std::int64_t reward,
+                                        std::string_view evidence, std::string_view hash) {
+  const auto path = scrapActivitiesPath();
+  if (!path) return fail(path.error());
+  const auto row = stampedActivity(id, operatorName, challenge, status, spend, reward, evidence, hash);
+  if (auto appended = corvane::files::appendHoldingLock(held, path.value(), renderStored(row), activityHeader,
+                                                        corvane::files::HeaderRule::OnCreate);
       !appended)
     throw std::runtime_error(appended.error());
   return corvane::success();

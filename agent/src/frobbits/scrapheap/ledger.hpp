@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "corvane/core/files.hpp"
 #include "corvane/core/result.hpp"
 #include "corvane/core/textform.hpp"
 
@@ -37,10 +38,20 @@ corvane::Result<std::string> scrapActivitiesPath();
 corvane::Result<void> recordScrapActivity(std::string_view id, std::string_view operatorName,
                                           std::string_view challenge, std::string_view status, std::int64_t spend,
                                           std::int64_t reward, std::string_view evidence, std::string_view hash);
+// The same append for a caller that holds the ledger's lock (`held`, on the ledger's path), so
+// that a status it read under the hold and the row it appends belong to one critical section.
+corvane::Result<void> recordScrapActivityHolding(const corvane::files::FileLock& held, std::string_view id,
+                                                 std::string_view operatorName, std::string_view challenge,
+                                                 std::string_view status, std::int64_t spend, std::int64_t reward,
+                                                 std::string_view evidence, std::string_view hash);
 // Every readable row in file order, oldest first; none when there is no ledger.
 corvane::Result<std::vector<ScrapActivity>> readScrapActivities();
 // The status of the id's latest row ("" when it has none): an activity's current state.
 std::string latestActivityStatus(std::string_view activityId, const std::vector<ScrapActivity>& activities);
+// "awarded", "noteworthy" and "assessed": a judged activity is never judged or paid again.
+inline bool isFinalScrapStatus(std::string_view status) {
+  return status == "awarded" || status == "noteworthy" || status == "assessed";
+}
 // The stored line, line feed included; TAB, LF and CR inside a text become blanks.
 std::string renderStored(const ScrapActivity& activity);
 // "  <id> operator=... challenge=... status=... spend=... reward=... evidence=...".

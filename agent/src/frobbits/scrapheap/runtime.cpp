@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "corvane/core/files.hpp"
+#include "corvane/core/utf8.hpp"
+#include "frobbits/academy/experience.hpp"
 #include "frobbit/pallex_client.hpp"
 #include "frobbits/economy.hpp"
 #include "frobbits/eval.hpp"
@@ -99,6 +101,22 @@ std::vector<std::string> splitCommas(std::string_view text) {
     text.remove_prefix(comma + 1);
   }
   return items;
+}
+
+void recordScrapExperience(const std::string& activityId, const std::string& agent, const std::string& activity,
+                           const std::string& specialism, const std::string& artifact, const std::string& evidenceRef,
+                           std::string_view status, std::int64_t score) {
+  academy::AcademyExperience experience;
+  experience.experienceId = activityId;
+  experience.experienceAgent = agent;
+  experience.experienceSession = activityId;
+  experience.experienceActivity = activity;
+  experience.experienceSpecialism = specialism;
+  experience.experienceStatus = std::string(status);
+  experience.experienceMaterial = corvane::utf8::take(artifact, 4000);
+  experience.experienceEvidence = evidenceRef;
+  experience.experienceScore = score;
+  (void)academy::recordAcademyExperience(experience);
 }
 
 }  // namespace frobbits::scrapheap

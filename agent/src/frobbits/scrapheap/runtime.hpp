@@ -44,6 +44,11 @@ corvane::Result<std::pair<std::string, std::string>> runScrapPallexDeep(const Fr
 // file inside the evidence folder (a "/" or NUL in it, a folder) is "missing evidence file: "
 // and the path.
 corvane::Result<std::string> readScrapEvidence(std::string_view reference);
+// The experience row a scrapheap turn leaves its agent: the artifact's first 4000 characters
+// as material; its outcome is not looked at.
+void recordScrapExperience(const std::string& activityId, const std::string& agent, const std::string& activity,
+                           const std::string& specialism, const std::string& artifact, const std::string& evidenceRef,
+                           std::string_view status = "observed", std::int64_t score = 0);
 // Items between commas, untrimmed; a single trailing comma adds no empty item.
 std::vector<std::string> splitCommas(std::string_view text);
 
