@@ -176,5 +176,29 @@ TEST_F(ScrapheapAssess, AFailedPayoutIsJudgedAgainOnTheAssembly) {
   EXPECT_TRUE(evaluation("spend.log").ends_with("quartz\tscrapheap:assess:" + id + "\t1\t9\n"));
 }
 
+// An offline or failed judge turn keeps only the charge; the activity stays assessable, and a
+// clamped SCORE of 12 gives the experience score 100.
+TEST_F(ScrapheapAssess, AnOfflineJudgeKeepsOnlyTheCharge) {
+  const auto id = assembled();
+  const auto rows = evaluation("scrapheap-activities.tsv");
+  const auto log = evaluation("operator-assessments.log");
+  world_.queueReply("pallex", "artifact: mirelant offline\nprovider-calls: 1\n");
+  world_.queueReply("pallex", judgeReply("SCORE: 9"), 3);
+  for (const std::string wallet : {"8", "7"}) {
+    const auto run = assess(id);
+    EXPECT_TRUE(run.out.starts_with("scrapheap-assess: offline-evidence-rejected\n")) << run.out;
+    EXPECT_TRUE(evaluation("spend.log").ends_with("quartz\tscrapheap:assess:" + id + "\t1\t" + wallet + "\n"));
+  }
+  EXPECT_EQ(evaluation("scrapheap-activities.tsv"), rows);
+  EXPECT_EQ(evaluation("operator-assessments.log"), log);
+  EXPECT_FALSE(world_.pathExists(".frobbits-evaluation/evidence/" + id + "-assessment-transcript.txt"));
+
+  world_.queueReply("pallex", judgeReply("SCORE: 12"));
+  EXPECT_TRUE(assess(id).out.starts_with("scrapheap-assess: awarded\nactivity-id: " + id +
+                                         "\njudge: arbiter\nscore: 10/10\n"));
+  EXPECT_NE(evaluation("academy-experience.tsv").find("\tcompleted\t"), std::string::npos);
+  EXPECT_NE(evaluation("academy-experience.tsv").find("\t100\t"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace corvane::e2e
