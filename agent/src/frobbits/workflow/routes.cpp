@@ -108,12 +108,7 @@ std::string workflowContinueRoute(const std::string& workflowId, const WorkflowR
 
 std::string workflowCreateRoute(const std::string& bountyId, const std::string& firmId, const std::string& manager,
                                 const AccelerateRun& run) {
-  const Firm* firm = nullptr;
-  for (const auto& f : firms())
-    if (f.firmId == firmId) {
-      firm = &f;
-      break;
-    }
+  const auto firm = lookupFirm(firmId);
   if (!firm) return "workflow-create: unknown firm: " + firmId;
   if (firm->firmManager != manager) return "workflow-create: manager does not own firm " + firmId;
   return run ? run(bountyId, manager) : challenges::challengeAccelerateRun(bountyId, manager);
