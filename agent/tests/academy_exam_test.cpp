@@ -257,6 +257,16 @@ TEST_F(AcademyExamRun, Refusals) {
   EXPECT_TRUE(drillsRun.empty());
 }
 
+TEST_F(AcademyExamRun, AnUnwritableLedgerFailsAGoodExam) {
+  profiles({agent("ann", Rank::PreFrobbit)});
+  world.mkdir(".frobbits-evaluation/academy-attempts.tsv");
+  const auto report = academyExamRoute("ann", "frobbit-foundation", fixed());
+  EXPECT_TRUE(report.starts_with("academy-exam: failed\noperator: ann\n")) << report;
+  EXPECT_NE(report.find("\n\npromotion: none; evidence or ledger not accepted\nledger: failed: "), std::string::npos)
+      << report;
+  EXPECT_NE(file("operator-assessments.log").find("\npassed: True\n"), std::string::npos);
+}
+
 TEST(AcademyExamWithoutRoot, ReadinessWins) {
   frobbits::testing::ScratchWorld world;
   EXPECT_EQ(academyExamRoute("ann", "nope"),
