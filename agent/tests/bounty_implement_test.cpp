@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text_counts.hpp"
+
 #include "frobbits/catalog.hpp"
 #include "frobbits/firms.hpp"
 #include "frobbits/workboard/profiles2.hpp"
@@ -16,11 +18,7 @@ namespace {
 using workflow::AccelerateWorkflow;
 using workflow::WorkflowState;
 
-std::size_t count(const std::string& text, const std::string& needle) {
-  std::size_t n = 0;
-  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-  return n;
-}
+using corvane::testing::occurrences;
 
 class BountyImplement : public frobbits::testing::EvaluationRootTest {
  protected:
@@ -103,7 +101,7 @@ TEST_F(BountyImplement, AnUnfinishedWorkflowLeavesOneRowPerRun) {
   EXPECT_EQ(advanced, std::vector<std::string>{wf.workflowId});
   (void)run(wf.workflowId, "ledger");
   const auto rows = file("bounty-attempts.tsv");
-  EXPECT_EQ(count(rows, "\nbounty-json-lines-001\tledger\trunning\t5\t0\t0\tnone\tearly.txt\trev-ledger\t"), 2u)
+  EXPECT_EQ(occurrences(rows, "\nbounty-json-lines-001\tledger\trunning\t5\t0\t0\tnone\tearly.txt\trev-ledger\t"), 2u)
       << rows;
   EXPECT_EQ(wallet("ledger"), 160);
 }
@@ -133,7 +131,7 @@ TEST_F(BountyImplement, CompletedWorkflowsAreSettledInPlacementOrder) {
     EXPECT_EQ(wallet(c.manager), c.wallet) << c.manager;
   }
   const auto rows = file("bounty-attempts.tsv");
-  EXPECT_EQ(count(rows, "\tcompleted\t"), 3u) << rows;
+  EXPECT_EQ(occurrences(rows, "\tcompleted\t"), 3u) << rows;
   // Every stage's calls count; the last stage with evidence names it.
   EXPECT_NE(rows.find("bounty-json-lines-001\tledger\tcompleted\t7\t0\t90\twinner\tb.txt\trev-ledger\t"),
             std::string::npos)

@@ -3,6 +3,8 @@
 // run in this process; the refusals in their check order.
 #include <gtest/gtest.h>
 
+#include "text_counts.hpp"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -16,11 +18,7 @@
 namespace corvane::e2e {
 namespace {
 
-std::size_t count(const std::string& text, const std::string& needle) {
-  std::size_t n = 0;
-  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-  return n;
-}
+using corvane::testing::occurrences;
 
 std::string lineStarting(const std::string& text, const std::string& head) {
   for (const auto& line : lineFeedLines(text))
@@ -80,7 +78,7 @@ TEST_F(BountyPlanning, APlannedRunThenTheReuseReport) {
   EXPECT_EQ(lines[21], "bounty-ledger: recorded");
 
   const auto log = world_.read(".frobbits-evaluation/evaluations.log");
-  EXPECT_EQ(count(log, "FROBBITS_DRILL_RECORD"), 1u) << log;
+  EXPECT_EQ(occurrences(log, "FROBBITS_DRILL_RECORD"), 1u) << log;
   for (const char* field :
        {"provider: frobbits/accelerate/pallex", "operator: ledger", "bounty-id: bounty-json-lines-001",
         "terminal-status: planned", "metered-worker-turns: 8", "worker-turn-budget: 18", "wallet-spend: 0",
@@ -106,7 +104,7 @@ TEST_F(BountyPlanning, APlannedRunThenTheReuseReport) {
                                     "\nplanning: not regenerated\n"))
       << again.out;
   EXPECT_EQ(world_.callsOf("pallex").size(), 1u);
-  EXPECT_EQ(count(world_.read(".frobbits-evaluation/bounty-attempts.tsv"), "\tplanned\t"), 1u);
+  EXPECT_EQ(occurrences(world_.read(".frobbits-evaluation/bounty-attempts.tsv"), "\tplanned\t"), 1u);
 
   // Another firm plans the same bounty for itself.
   const auto other = world_.run("frobbits", {"challenge-accelerate-run", "bounty-json-lines-001", "quartz"});
@@ -159,7 +157,7 @@ TEST_F(PlanningRun, TheBudgetDecidesWhetherPallexIsAsked) {
   }
   // Every run left its own row, blocked ones included.
   const auto rows = world_.read(".frobbits-evaluation/bounty-attempts.tsv");
-  EXPECT_EQ(count(rows, "\nbounty-test-steps\tledger\t"), 5u) << rows;
+  EXPECT_EQ(occurrences(rows, "\nbounty-test-steps\tledger\t"), 5u) << rows;
 }
 
 TEST_F(PlanningRun, TheReplyAndExitStatusDecideTheVerdict) {
@@ -196,7 +194,7 @@ TEST(BountyPlanningUnresolved, NoPallexWritesNothing) {
   world.writeConfig({{"runtime", (world.standins() / "resolver").string()}, {"pallex-authority", "p.map"}});
   const auto run = world.run("corvane-agent", {"challenge-accelerate-run", "bounty-json-lines-001", "ledger"});
   EXPECT_TRUE(run.out.starts_with("challenge-accelerate-run: pallex unavailable\nerror: ")) << run.out;
-  EXPECT_EQ(count(run.out, "\n"), 2u) << run.out;  // the two lines and the program's own line end
+  EXPECT_EQ(occurrences(run.out, "\n"), 2u) << run.out;  // the two lines and the program's own line end
   EXPECT_FALSE(world.pathExists(".frobbits-evaluation/evaluations.log"));
   EXPECT_FALSE(world.pathExists(".frobbits-evaluation/bounty-attempts.tsv"));
 }

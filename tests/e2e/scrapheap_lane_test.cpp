@@ -86,7 +86,12 @@ TEST_F(ScrapheapSalvage, LandsEvidenceActivityExperienceAndNote) {
   // Salvaged for good: the next step goes to research, not to a second chat.
   const auto next = inst::scrapheapAutoStep();
   EXPECT_EQ(next.find("scrapheap-auto: salvaged"), std::string::npos) << next;
-  EXPECT_EQ(world_.callsOf("pallex").size(), 1u);
+  // Research is an assembly: its one turn is deep, never a second salvage chat.
+  const auto after = world_.callsOf("pallex");
+  ASSERT_LE(after.size(), 2u);
+  if (after.size() == 2) {
+    EXPECT_TRUE(after[1].starts_with("deep-submit-job\t")) << after[1];
+  }
 }
 
 TEST_F(ScrapheapSalvage, AJobIdWithASlashLandsNoEvidenceOutsideTheFolder) {

@@ -15,6 +15,7 @@ namespace {
 // adds its routes here.
 const std::set<std::string> kBound = {
     "--help",
+    "academy",
     "academy-closed-loop-curriculum",
     "academy-curriculum",
     "academy-experience",
@@ -36,6 +37,7 @@ const std::set<std::string> kBound = {
     "scrapheap",
     "stack",
     "turn",
+    "vadire",
 };
 
 TEST(VerifiedRoutes, BoundRoutesPrintTheirPromisedSubstrings) {

@@ -9,6 +9,7 @@
 #include "frobbit/pallex_client.hpp"
 #include "frobbits/assessments/io.hpp"
 #include "frobbits/workboard/environment.hpp"
+#include "frobbits/workflow/store/codec.hpp"
 
 namespace frobbits {
 
@@ -42,8 +43,10 @@ std::string recordBlock(EvalRecordKind kind, const std::string& recordId, const 
   block += "record-kind: " + corvane::textform::show(kind) + "\n";
   block += "transcript-hash: " + hash + "\n";
   block += "evidence-ref: " + evidenceRef + "\n";
-  // Values go in as given: nothing reads the blocks back, and a caller's line feed stays.
-  for (const auto& [key, value] : fields) block += key + ": " + value + "\n";
+  // One field is one line: a key or value holding a line end (a target domain typed by a user,
+  // say) must not open a block of its own that the assessment reader would score.
+  for (const auto& [key, value] : fields)
+    block += workflow::store::workflowField(key) + ": " + workflow::store::workflowField(value) + "\n";
   block += "ledger: " + ledger + "\n";
   block += "---\n\n";
   return block;

@@ -88,6 +88,7 @@ std::optional<std::int64_t> valueFor(const UnsignedLiteral& literal, bool negati
       return exactValue(literal, negative);
     case IntMode::Wrapping:
     case IntMode::LedgerInteger:
+    case IntMode::NumberAfter:
       return wrappedValue(literal, negative);
     case IntMode::RingCount:
     case IntMode::SalienceScore:
@@ -103,16 +104,17 @@ std::optional<std::int64_t> valueFor(const UnsignedLiteral& literal, bool negati
 std::optional<IntPrefix> readIntegerPrefix(std::string_view text, IntMode mode) {
   std::size_t pos = skipSpace(text, 0);
   std::size_t opens = 0;
-  while (mode != IntMode::Decimal && pos < text.size() && text[pos] == '(') {
+  const bool decimalOnly = mode == IntMode::Decimal || mode == IntMode::NumberAfter;
+  while (!decimalOnly && pos < text.size() && text[pos] == '(') {
     ++opens;
     pos = skipSpace(text, pos + 1);
   }
   bool negative = false;
   if (pos < text.size() && text[pos] == '-') {
     negative = true;
-    pos = skipSpace(text, pos + 1);
+    pos = mode == IntMode::NumberAfter ? pos + 1 : skipSpace(text, pos + 1);
   }
-  const auto literal = scanUnsignedLiteral(text, pos, mode == IntMode::Decimal);
+  const auto literal = scanUnsignedLiteral(text, pos, decimalOnly);
   if (!literal) return std::nullopt;
   pos = literal->end;
   if (isRingMode(mode) && fractionOrExponentAt(text, pos)) return std::nullopt;

@@ -49,9 +49,7 @@ std::string challengeFragments(std::string_view challengeId) {
 }
 
 std::string latestStatus(std::string_view activityId, const std::vector<ScrapActivity>& activities) {
-  for (auto it = activities.rbegin(); it != activities.rend(); ++it)
-    if (it->activityId == activityId) return it->activityStatus;
-  return "";
+  return scrapheap::latestActivityStatus(activityId, activities);
 }
 
 std::optional<ScrapActivity> nextPending(const std::vector<ScrapActivity>& activities) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <optional>
 
+#include "frobbits/academy.hpp"
 #include "frobbits/academy/closed_loop.hpp"
 #include "frobbits/academy/closed_loop/ledger.hpp"
 #include "frobbits/academy/curriculum.hpp"
@@ -21,13 +22,13 @@ std::string academyTrial(const Args&) { return unavailable("academy-trial"); }
 
 namespace {
 
-std::string academyText(const Args&) { return unavailable("academy"); }
+std::string academyText(const Args&) { return academy::academyText(); }
 std::string closedLoopCurriculumText(const Args&) { return academy::closedLoopCurriculumText(); }
 std::string closedLoopEligibility(const Args& a) { return academy::closedLoopEligibilityRoute(a[0]); }
 std::string closedLoopExam(const Args& a) { return academy::closedLoopExamRoute(a[0], a[1]); }
 std::string closedLoopLedger(const Args&) { return academy::closedLoopLedgerRoute(); }
 std::string trialCurriculumText(const Args&) { return academy::trialCurriculumText(); }
-std::string academyExam(const Args&) { return unavailable("academy-exam"); }
+std::string academyExam(const Args& a) { return academy::academyExamRoute(a[0], a[1]); }
 std::string academyExperience(const Args& a) {
   return academy::academyExperienceRoute(a.empty() ? std::nullopt : std::optional<std::string_view>(a[0]));
 }

@@ -1,6 +1,7 @@
 // Router rows: agents, assessments, the assigned compile run and the Quarn proxy.
 #include <array>
 
+#include "frobbits/docs/meta.hpp"
 #include "frobbits/agent_compile.hpp"
 #include "frobbits/agents.hpp"
 #include "frobbits/assessments/commands.hpp"
@@ -37,7 +38,7 @@ std::string agentEnrol(const Args& args) { return frobbits::agents::agentEnrolRo
 std::string agentDelete(const Args& args) { return frobbits::agents::agentDeleteRoute(args); }
 std::string agentTraitsSet(const Args& args) { return frobbits::agents::agentTraitsSetRoute(args); }
 std::string agents(const Args&) { return frobbits::agents::agentsRoute(); }
-std::string arenasText(const Args&) { return unavailable("arenas"); }
+std::string arenasText(const Args&) { return docs::arenasText(); }
 std::string assessDrill(const Args& args) { return drills::assessDrill(args.at(0)); }
 
 constexpr std::array rows = {

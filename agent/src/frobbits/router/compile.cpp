@@ -1,6 +1,7 @@
 // Router rows: compile, development jobs and drills.
 #include <array>
 
+#include "frobbits/docs/meta.hpp"
 #include "frobbits/compile.hpp"
 #include "frobbits/compile_target.hpp"
 #include "frobbits/docs/benchmarks.hpp"
@@ -20,7 +21,7 @@ std::string compile(const Args& args) { return compileRoute(args); }
 std::string compileDrills(const Args&) { return compileDrillsText(); }
 std::string compileTarget(const Args& args) { return compileTargetCommand(args); }
 std::string compilerChallengesText(const Args&) { return docs::compilerChallengesText(); }
-std::string computeText(const Args&) { return unavailable("compute"); }
+std::string computeText(const Args&) { return docs::computeText(); }
 std::string developmentContinue(const Args&) { return unavailable("development-continue"); }
 std::string developmentState(const Args&) { return unavailable("development-state"); }
 std::string developmentSubmit(const Args&) { return unavailable("development-submit"); }

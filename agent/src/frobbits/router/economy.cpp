@@ -1,6 +1,9 @@
 // Router rows: economy, environment, evolution, firms and institution.
 #include <array>
 
+#include "frobbits/academy/firm_ledger.hpp"
+#include "frobbits/academy/firms.hpp"
+#include "frobbits/docs/meta.hpp"
 #include "frobbits/economy.hpp"
 #include "frobbits/evolution.hpp"
 #include "frobbits/firms.hpp"
@@ -17,17 +20,17 @@ std::string environmentSetup(const Args&) { return workboard::environmentSetupRo
 
 namespace {
 
-std::string economyText(const Args&) { return unavailable("economy"); }
+std::string economyText(const Args&) { return docs::economyText(); }
 std::string economyPricesText(const Args&) { return frobbits::economyPricesText(); }
-std::string environmentText(const Args&) { return unavailable("environment"); }
+std::string environmentText(const Args&) { return docs::environmentText(); }
 std::string evolutionClose(const Args&) { return evolution::evolutionCloseRoute(); }
 // evolution-run and evolution-step share one service; its texts name evolution-step.
 std::string evolutionStep(const Args& args) { return evolution::evolutionStepRoute(args[0]); }
 std::string evolutionStart(const Args& args) { return evolution::evolutionStartRoute(args[0]); }
 std::string evolutionStatus(const Args&) { return evolution::evolutionStatusRoute(); }
-std::string firmAcademyCurriculumText(const Args&) { return unavailable("firm-academy-curriculum"); }
-std::string firmAcademyLedger(const Args&) { return unavailable("firm-academy-ledger"); }
-std::string firmAcademyRun(const Args&) { return unavailable("firm-academy-run"); }
+std::string firmAcademyCurriculumText(const Args&) { return academy::firmAcademyCurriculumText(); }
+std::string firmAcademyLedger(const Args&) { return academy::firmAcademyLedgerRoute(); }
+std::string firmAcademyRun(const Args& args) { return academy::firmAcademyRunRoute(args[0], args[1]); }
 std::string firmWorkflows(const Args& args) { return workflow::firmWorkflowsRoute(args[0]); }
 std::string firmsText(const Args&) { return frobbits::firmsText(); }
 std::string firmsLeaderboardText(const Args&) { return frobbits::firmsLeaderboardText(); }

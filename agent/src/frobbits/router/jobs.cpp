@@ -2,6 +2,7 @@
 // note and the router prompt.
 #include <array>
 
+#include "frobbits/docs/meta.hpp"
 #include "frobbits/academy/ring_report.hpp"
 #include "frobbits/academy/ring_study.hpp"
 #include "frobbits/assessments/commands.hpp"
@@ -32,9 +33,9 @@ std::string memoryQuery(const Args& args) { return memory::memoryQueryRoute(args
 namespace {
 
 std::string memoryPack(const Args& args) { return memory::memoryPackRoute(args); }
-std::string vadireText(const Args&) { return unavailable("vadire"); }
+std::string vadireText(const Args&) { return docs::vadireText(); }
 std::string vadireBounties(const Args&) { return catalog::vadireBountiesText(); }
-std::string morphismsText(const Args&) { return unavailable("morphisms"); }
+std::string morphismsText(const Args&) { return docs::morphismsText(); }
 std::string museum(const Args&) { return museum::museumRoute(); }
 // One argument studies the exhibit alone; a second names the student.
 std::string museumStudy(const Args& a) {

@@ -4,6 +4,7 @@
 #include "frobbits/docs/benchmarks.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/scrapheap.hpp"
+#include "frobbits/scrapheap/assess.hpp"
 #include "frobbits/scrapheap/ledger.hpp"
 #include "frobbits/router/services.hpp"
 #include "frobbits/seeds/leaderboard.hpp"
@@ -12,9 +13,9 @@
 
 namespace frobbits::router {
 
-std::string scrapheapAssemble(const Args&) { return unavailable("scrapheap-assemble"); }
+std::string scrapheapAssemble(const Args& a) { return scrapheap::scrapheapAssembleRoute(a[0], a[1], a[2]); }
 std::string scrapheapAssess(const Args&) { return unavailable("scrapheap-assess"); }
-std::string scrapheapForage(const Args&) { return unavailable("scrapheap-forage"); }
+std::string scrapheapForage(const Args& a) { return scrapheap::scrapheapForageRoute(a[0]); }
 
 namespace {
 
@@ -22,8 +23,10 @@ std::string retrievalChallengesText(const Args&) { return docs::retrievalChallen
 std::string scrapheap(const Args&) { return scrapheap::scrapheapRoute(); }
 std::string scrapheapActivities(const Args&) { return scrapheap::scrapheapActivitiesRoute(); }
 std::string scrapheapChallengesText(const Args&) { return scrapheap::scrapheapChallengesText(); }
-std::string scrapheapLeaderboard(const Args&) { return unavailable("scrapheap-leaderboard"); }
-std::string scrapheapReorganize(const Args&) { return unavailable("scrapheap-reorganize"); }
+std::string scrapheapLeaderboard(const Args&) { return scrapheap::scrapheapLeaderboardRoute(); }
+std::string scrapheapReorganize(const Args& a) {
+  return scrapheap::scrapheapReorganizeRoute(a[0], a[1], a[2]);
+}
 std::string seedCompareLevel2(const Args&) { return seeds::seedCompareLevel2(); }
 std::string seedCompareLevel2Soft(const Args&) { return seeds::seedCompareLevel2Soft(); }
 std::string seedLeaderboardLevel2Soft(const Args&) { return seeds::seedLeaderboardLevel2Soft(); }

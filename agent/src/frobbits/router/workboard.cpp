@@ -2,6 +2,7 @@
 // texts.
 #include <array>
 
+#include "frobbits/docs/meta.hpp"
 #include "frobbits/notes.hpp"
 #include "frobbits/router/rows.hpp"
 #include "frobbits/router/services.hpp"
@@ -24,8 +25,8 @@ namespace {
 std::string stack(const Args&) { return readProjectNote("stack"); }
 std::string submitJob(const Args& args) { return workboard::submitWorldJobRoute(args); }
 std::string submitJobsFile(const Args& args) { return workboard::submitWorldJobsFileRoute(args[0]); }
-std::string terminalText(const Args&) { return unavailable("terminal"); }
-std::string walletText(const Args&) { return unavailable("wallet"); }
+std::string terminalText(const Args&) { return docs::terminalText(); }
+std::string walletText(const Args&) { return docs::walletText(); }
 std::string world(const Args&) { return readProjectNote("world"); }
 
 constexpr std::array rows = {

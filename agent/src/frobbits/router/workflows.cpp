@@ -10,11 +10,11 @@
 
 namespace frobbits::router {
 
-std::string workflowContinue(const Args&) { return unavailable("workflow-continue"); }
+std::string workflowContinue(const Args& args) { return workflow::workflowContinueRoute(args[0]); }
 
 namespace {
 
-std::string workflowAdvance(const Args&) { return unavailable("workflow-advance"); }
+std::string workflowAdvance(const Args& args) { return workflow::workflowAdvanceRoute(args[0]); }
 std::string workflowCreate(const Args&) { return unavailable("workflow-create"); }
 std::string createProgramWorkflow(const Args& args) {
   return workflow::createProgramWorkflow(args[0], args[1], args[2]);

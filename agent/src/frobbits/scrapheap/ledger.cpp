@@ -83,4 +83,10 @@ std::string scrapheapActivitiesRoute() {
   return report;
 }
 
+std::string latestActivityStatus(std::string_view activityId, const std::vector<ScrapActivity>& activities) {
+  for (auto it = activities.rbegin(); it != activities.rend(); ++it)
+    if (it->activityId == activityId) return it->activityStatus;
+  return "";
+}
+
 }  // namespace frobbits::scrapheap

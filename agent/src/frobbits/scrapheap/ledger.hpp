@@ -39,6 +39,8 @@ corvane::Result<void> recordScrapActivity(std::string_view id, std::string_view 
                                           std::int64_t reward, std::string_view evidence, std::string_view hash);
 // Every readable row in file order, oldest first; none when there is no ledger.
 corvane::Result<std::vector<ScrapActivity>> readScrapActivities();
+// The status of the id's latest row ("" when it has none): an activity's current state.
+std::string latestActivityStatus(std::string_view activityId, const std::vector<ScrapActivity>& activities);
 // The stored line, line feed included; TAB, LF and CR inside a text become blanks.
 std::string renderStored(const ScrapActivity& activity);
 // "  <id> operator=... challenge=... status=... spend=... reward=... evidence=...".

@@ -1,5 +1,6 @@
 #include "frobbits/workflow/routes.hpp"
 
+#include "frobbits/workflow/execute.hpp"
 #include "frobbits/workflow/plan.hpp"
 #include "frobbits/workflow/store.hpp"
 #include "frobbits/workflow/store/current.hpp"
@@ -73,6 +74,31 @@ std::string workflowStateRoute(std::string_view workflowId) {
   for (const auto& t : transitions.value()) transitionCount += t.transitionWorkflowId == workflowId;
   return workflowSummary(w, own) + "\nplan-versions: " + std::to_string(planCount) +
          "\ntransitions: " + std::to_string(transitionCount) + "\n" + cursor + "\n" + status + "\n";
+}
+
+std::string withCompileTarget(std::string_view label, const CompileTargetAction& action) {
+  const auto target = readCompileTarget();
+  if (!target) return std::string(label) + ": compile target unavailable\nerror: " + target.error();
+  if (!target.value()) return std::string(label) + ": configure compile-veyrin-config and compile-repo in manifest.txt";
+  return action(*target.value());
+}
+
+std::string syncAndReturn(std::string_view workflowId, const std::string& report) {
+  syncLinkedWorkboardJobs(workflowId);
+  return report;
+}
+
+std::string workflowAdvanceRoute(const std::string& workflowId, const WorkflowRun& round) {
+  return withCompileTarget("workflow-advance", [&](const CompileTarget& target) {
+    return syncAndReturn(workflowId, round ? round(target, workflowId) : advanceWorkflow(target, workflowId));
+  });
+}
+
+std::string workflowContinueRoute(const std::string& workflowId, const WorkflowRun& continuation) {
+  return withCompileTarget("workflow-continue", [&](const CompileTarget& target) {
+    return syncAndReturn(workflowId,
+                         continuation ? continuation(target, workflowId) : continueWorkflow(target, workflowId));
+  });
 }
 
 }  // namespace frobbits::workflow

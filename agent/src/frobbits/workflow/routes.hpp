@@ -3,9 +3,11 @@
 // without running any stage: `workflow-store` counts the ledgers' records, `firm-workflows`
 // lists one firm's workflows, `workflow-state` shows one workflow. Each makes every read it
 // needs before it chooses its report, and writes nothing but the ledgers a read creates.
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "frobbits/compile_target.hpp"
 #include "frobbits/workflow/types.hpp"
 
 namespace frobbits::workflow {
@@ -21,5 +23,16 @@ std::string renderFirmWorkflowLine(const AccelerateWorkflow& workflow);
 // The summary of the workflow (all its stages), then its plan-version and transition counts and
 // its accelerator lines; "workflow-state: <message>" when a read fails.
 std::string workflowStateRoute(std::string_view workflowId);
+
+// The run commands. The compile target is read first, before the workflow id is looked at;
+// without one nothing runs and no ledger is touched.
+using CompileTargetAction = std::function<std::string(const CompileTarget&)>;
+std::string withCompileTarget(std::string_view label, const CompileTargetAction& action);
+// Brings the workboard jobs linked to the workflow up to date and hands the report back as is.
+std::string syncAndReturn(std::string_view workflowId, const std::string& report);
+// One round (respectively the bounded continuation) behind the gate, then the job sync.
+using WorkflowRun = std::function<std::string(const CompileTarget&, const std::string& workflowId)>;
+std::string workflowAdvanceRoute(const std::string& workflowId, const WorkflowRun& round = {});
+std::string workflowContinueRoute(const std::string& workflowId, const WorkflowRun& continuation = {});
 
 }  // namespace frobbits::workflow

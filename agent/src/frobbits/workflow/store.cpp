@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "frobbits/academy/firm_ledger.hpp"
 #include "frobbits/workflow/store/codec.hpp"
 #include "frobbits/workflow/store/current.hpp"
 #include "frobbits/workflow/store/history.hpp"
@@ -17,7 +18,7 @@ corvane::Result<void> ensureWorkflowStore() {
       {"workflow-plans.tsv", store::planHeader},
       {"workflow-transitions.tsv", store::transitionHeader},
       {"workflow-workboard-links.tsv", linkHeader},
-      {"firm-academy-attempts.tsv", "firm-id\tcurriculum-id\tworkflow-id\tstatus\tevidence-ref\tstamp"},
+      {academy::firmAttemptFile, academy::firmAttemptHeader},
   };
   corvane::FirstFailure failure;
   for (const auto& [name, header] : ledgers) failure.note(store::ensureLedger(name, header));

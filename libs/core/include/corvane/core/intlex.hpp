@@ -56,6 +56,11 @@ enum class IntMode {
   // before and after the literal, and a literal beyond the signed 64-bit range reads as nothing,
   // so the caller's fallback applies rather than a wrapped or saturated count.
   FlagCount,
+  // The figure after a prefix on a transcript line ("provider-calls: 7"): white space may
+  // precede the literal, then an optional minus sign directly followed by decimal digits, and
+  // nothing at all after them (no blank, no carriage return). No parentheses, no 0x or 0o; a
+  // literal beyond 64 bits is taken modulo 2^64 as a signed value.
+  NumberAfter,
   // The whole-number columns of a stored agent profile: read as Wrapping (the field is trimmed
   // and a value beyond 64 bits wraps), so such a value never costs the profile its row.
   ProfileColumn = Wrapping,
