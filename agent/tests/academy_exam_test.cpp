@@ -12,6 +12,7 @@
 #include "evaluation_root_test_base.hpp"
 #include "frobbits/academy/closed_loop.hpp"
 #include "frobbits/academy/curriculum.hpp"
+#include "frobbits/academy/firms.hpp"
 #include "frobbits/academy/teaching/session.hpp"
 #include "frobbits/eval.hpp"
 #include "frobbits/routes/match.hpp"
@@ -52,7 +53,9 @@ TEST(AcademyOverview, LayoutAndEmbeddedTexts) {
   ASSERT_GE(lines.size(), head.size());
   for (std::size_t i = 0; i < head.size(); ++i) EXPECT_EQ(lines[i], head[i]) << i;
   // Each embedded text is followed by exactly one empty line; the whole ends with the teaching text.
-  EXPECT_NE(text.find(closedLoopCurriculumText() + "\n\n" + trialCurriculumText() + "\n\n"), std::string::npos);
+  EXPECT_TRUE(text.ends_with("examination\n\n" + closedLoopCurriculumText() + "\n\n" + trialCurriculumText() + "\n\n" +
+                             firmAcademyCurriculumText() + "\n\n" + teaching::teachingText() + "\n"))
+      << text;
   EXPECT_TRUE(text.ends_with("\n\n" + teaching::teachingText() + "\n")) << text;
   EXPECT_FALSE(text.ends_with("\n\n\n"));
   EXPECT_EQ(corvane::textform::show(academyExams()[3]),
@@ -252,6 +255,16 @@ TEST_F(AcademyExamRun, Refusals) {
   EXPECT_EQ(academyExamRoute("ann", "frobbit-builder", fixed()),
             "academy-exam: prerequisites or rank not met for frobbit-builder");
   EXPECT_TRUE(drillsRun.empty());
+}
+
+TEST_F(AcademyExamRun, AnUnwritableLedgerFailsAGoodExam) {
+  profiles({agent("ann", Rank::PreFrobbit)});
+  world.mkdir(".frobbits-evaluation/academy-attempts.tsv");
+  const auto report = academyExamRoute("ann", "frobbit-foundation", fixed());
+  EXPECT_TRUE(report.starts_with("academy-exam: failed\noperator: ann\n")) << report;
+  EXPECT_NE(report.find("\n\npromotion: none; evidence or ledger not accepted\nledger: failed: "), std::string::npos)
+      << report;
+  EXPECT_NE(file("operator-assessments.log").find("\npassed: True\n"), std::string::npos);
 }
 
 TEST(AcademyExamWithoutRoot, ReadinessWins) {

@@ -2,6 +2,7 @@
 
 #include "frobbits/academy/closed_loop.hpp"
 #include "frobbits/academy/curriculum.hpp"
+#include "frobbits/academy/firms.hpp"
 #include "frobbits/academy/teaching/session.hpp"
 #include "frobbits/eval.hpp"
 #include "frobbits/museum.hpp"
@@ -15,12 +16,6 @@ namespace frobbits::academy {
 namespace {
 
 constexpr std::string_view kExam = "academy-exam: ";
-
-// The firm academy's curriculum is not built yet; the overview shows its interim answer.
-const std::string& firmAcademyCurriculumText() {
-  static const std::string text = "firm-academy-curriculum: unavailable\n";
-  return text;
-}
 
 std::string examLine(const AcademyExam& e) { return "  " + e.examId + " [" + e.examLevel + "] " + e.examTitle; }
 

@@ -11,19 +11,11 @@
 #include "corvane/core/textform.hpp"
 #include "frobbits/academy/curriculum.hpp"
 #include "frobbits/academy/progression_ledger.hpp"
+#include "frobbits/academy/trials.hpp"
 #include "frobbits/types.hpp"
 
 namespace frobbits::academy {
 
-// The result of one trial axis: "compiler", "compiler-landed", "intelligence" or "taskflow".
-struct TrialAxisResult {
-  std::string trialAxisName;
-  std::int64_t trialAxisScore = 0;
-  bool trialAxisOnline = false;
-  std::string trialAxisReport;
-  bool operator==(const TrialAxisResult&) const = default;
-};
-CORVANE_RECORD(TrialAxisResult, trialAxisName, trialAxisScore, trialAxisOnline, trialAxisReport)
 
 // The one rank rule: the required rank is not above the agent's.
 bool trialRankPermits(Rank agent, Rank required);

@@ -7,6 +7,7 @@
 #include "corvane/core/text.hpp"
 #include "frobbit/pallex_client.hpp"
 #include "frobbits/academy/ring_ledger.hpp"
+#include "frobbits/academy/trials.hpp"
 #include "frobbits/agents.hpp"
 #include "frobbits/catalog.hpp"
 #include "frobbits/catalog/seeds.hpp"
@@ -51,19 +52,6 @@ constexpr std::string_view kAssessorCharge =
 
 std::int64_t replyCalls(const frobbit::PallexSubmitResult& reply) {
   return frobbit::pallexProviderCalls(reply).value_or(0);
-}
-
-// The scenario score of a seed turn: structure 20, expected signals up to 40, coalescence
-// signals up to 30, and 10 when no anti-signal was hit.
-std::int64_t seedTurnScore(const SeedScenarioTurn& turn) {
-  const auto& s = turn.scenarioTurnScenario;
-  const auto share = [](std::int64_t weight, std::int64_t hits, std::size_t of) {
-    return weight * hits / std::max<std::int64_t>(1, static_cast<std::int64_t>(of));
-  };
-  return (turn.scenarioTurnStructureOk ? 20 : 0) +
-         share(40, turn.scenarioTurnSignalsHit, s.scenarioExpectedSignals.size()) +
-         share(30, turn.scenarioTurnCoalescenceHits, s.scenarioCoalescenceSignals.size()) +
-         (turn.scenarioTurnAntiHits == 0 ? 10 : 0);
 }
 
 // The reply of a deep turn that counts as live evidence, or the message of the failed outcome.
@@ -286,7 +274,7 @@ RingStudyOutcome runSeedStudy(const FrobbitOperator& agent, const SeedScenario& 
       scenario.scenarioPrompt));
   if (!reply) return failedOutcome(depth, iterationMax, repetition, reply.error());
   const auto turn = seeds::seedScenarioTurn(scenario, reply.value());
-  const std::int64_t score = seedTurnScore(turn);
+  const std::int64_t score = trialScenarioOutcomeScore(turn);
   return {depth, iterationMax, repetition, score, score >= 70, replyCalls(reply.value()), 0, "structured-signals",
           turn.scenarioTurnReport, reply->submitGearbox};
 }

@@ -4,6 +4,7 @@
 #include "frobbits/docs/meta.hpp"
 #include "frobbits/compile.hpp"
 #include "frobbits/compile_target.hpp"
+#include "frobbits/development.hpp"
 #include "frobbits/docs/benchmarks.hpp"
 #include "frobbits/drills/data.hpp"
 #include "frobbits/drills/fix.hpp"
@@ -22,9 +23,9 @@ std::string compileDrills(const Args&) { return compileDrillsText(); }
 std::string compileTarget(const Args& args) { return compileTargetCommand(args); }
 std::string compilerChallengesText(const Args&) { return docs::compilerChallengesText(); }
 std::string computeText(const Args&) { return docs::computeText(); }
-std::string developmentContinue(const Args&) { return unavailable("development-continue"); }
-std::string developmentState(const Args&) { return unavailable("development-state"); }
-std::string developmentSubmit(const Args&) { return unavailable("development-submit"); }
+std::string developmentContinue(const Args& args) { return development::developmentContinueRoute(args[0]); }
+std::string developmentState(const Args& args) { return development::developmentStateRoute(args[0]); }
+std::string developmentSubmit(const Args& args) { return development::developmentSubmitRoute(args); }
 std::string drillFixRun(const Args& args) { return drills::drillFixRun(args.at(0)); }
 std::string drillRunOnly(const Args& args) { return drills::drillRunOnly(args.at(0)); }
 std::string drillRunStage(const Args& args) { return drills::drillRunStage(args.at(0)); }

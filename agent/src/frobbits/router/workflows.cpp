@@ -15,7 +15,7 @@ std::string workflowContinue(const Args& args) { return workflow::workflowContin
 namespace {
 
 std::string workflowAdvance(const Args& args) { return workflow::workflowAdvanceRoute(args[0]); }
-std::string workflowCreate(const Args&) { return unavailable("workflow-create"); }
+std::string workflowCreate(const Args& args) { return workflow::workflowCreateRoute(args[0], args[1], args[2]); }
 std::string createProgramWorkflow(const Args& args) {
   return workflow::createProgramWorkflow(args[0], args[1], args[2]);
 }
@@ -24,7 +24,7 @@ std::string workflowProgramsText(const Args&) { return workflow::workflowProgram
 std::string reassignWorkflowStage(const Args& args) {
   return workflow::reassignWorkflowStage(args[0], args[1], args[2]);
 }
-std::string workflowReplan(const Args&) { return unavailable("workflow-replan"); }
+std::string workflowReplan(const Args& args) { return workflow::workflowReplanRoute(args[0], args[1], args[2]); }
 std::string reviseWorkflowThroughPallex(const Args& args) {
   return workflow::reviseWorkflowThroughPallex(args[0], args[1], args[2], args[3]);
 }

@@ -27,12 +27,6 @@ bool has(const std::vector<std::string>& items, std::string_view item) {
   return std::find(items.begin(), items.end(), item) != items.end();
 }
 
-const Firm* owningFirm(const AccelerateWorkflow& workflow) {
-  for (const auto& firm : firms())
-    if (firm.firmId == workflow.workflowFirmId) return &firm;
-  return nullptr;
-}
-
 }  // namespace
 
 std::string quarnJobOfStage(const WorkflowStage& stage) {
@@ -81,7 +75,7 @@ std::string advanceAvailable(const CompileTarget& target, const AccelerateWorkfl
       stages = replaceStage(std::move(stages), opened);
       continue;
     }
-    const Firm* firm = owningFirm(workflow);
+    const auto firm = lookupFirm(workflow.workflowFirmId);
     if (!firm) return blockStage(workflow, stages, s, "unknown owning firm: " + workflow.workflowFirmId);
     const auto selection = selectStageOperator(*firm, s);
     if (!selection) return blockStage(workflow, stages, s, selection.error());

@@ -1,6 +1,11 @@
 #include "frobbits/workflow/routes.hpp"
 
+#include <algorithm>
+
+#include "frobbits/challenges/zuriduraza.hpp"
+#include "frobbits/firms.hpp"
 #include "frobbits/workflow/execute.hpp"
+#include "frobbits/workflow/revise.hpp"
 #include "frobbits/workflow/plan.hpp"
 #include "frobbits/workflow/store.hpp"
 #include "frobbits/workflow/store/current.hpp"
@@ -99,6 +104,30 @@ std::string workflowContinueRoute(const std::string& workflowId, const WorkflowR
     return syncAndReturn(workflowId,
                          continuation ? continuation(target, workflowId) : continueWorkflow(target, workflowId));
   });
+}
+
+std::string workflowCreateRoute(const std::string& bountyId, const std::string& firmId, const std::string& manager,
+                                const AccelerateRun& run) {
+  const auto firm = lookupFirm(firmId);
+  if (!firm) return "workflow-create: unknown firm: " + firmId;
+  if (firm->firmManager != manager) return "workflow-create: manager does not own firm " + firmId;
+  return run ? run(bountyId, manager) : challenges::challengeAccelerateRun(bountyId, manager);
+}
+
+std::string workflowReplanRoute(const std::string& workflowId, const std::string& manager, const std::string& reason,
+                                const StageRevision& revise) {
+  const auto rows = store::readWorkflowStages();
+  if (!rows) return "workflow-replan: " + rows.error();
+  std::vector<WorkflowStage> stages;
+  for (const auto& s : rows.value())
+    if (s.stageWorkflowId == workflowId) stages.push_back(s);
+  std::stable_sort(stages.begin(), stages.end(),
+                   [](const WorkflowStage& a, const WorkflowStage& b) { return a.stageOrder < b.stageOrder; });
+  for (const auto& s : stages)
+    if (s.stageState == StageState::StageFailed || s.stageState == StageState::StageBlocked)
+      return revise ? revise(workflowId, s.stageId, manager, reason)
+                    : reviseWorkflowThroughPallex(workflowId, s.stageId, manager, reason);
+  return "workflow-replan: requires a failed or blocked stage; verified stages are immutable";
 }
 
 }  // namespace frobbits::workflow

@@ -35,4 +35,15 @@ using WorkflowRun = std::function<std::string(const CompileTarget&, const std::s
 std::string workflowAdvanceRoute(const std::string& workflowId, const WorkflowRun& round = {});
 std::string workflowContinueRoute(const std::string& workflowId, const WorkflowRun& continuation = {});
 
+// Checks the firm and that the manager owns it, then hands the bounty and the manager to the
+// accelerate run and returns its report unchanged.
+using AccelerateRun = std::function<std::string(const std::string& bountyId, const std::string& operatorName)>;
+std::string workflowCreateRoute(const std::string& bountyId, const std::string& firmId, const std::string& manager,
+                                const AccelerateRun& run = {});
+// Revises the workflow's earliest failed or blocked stage (by order, then ledger order).
+using StageRevision = std::function<std::string(std::string_view workflowId, std::string_view stageId,
+                                                std::string_view manager, std::string_view reason)>;
+std::string workflowReplanRoute(const std::string& workflowId, const std::string& manager, const std::string& reason,
+                                const StageRevision& revise = {});
+
 }  // namespace frobbits::workflow
