@@ -4,6 +4,7 @@
 #include "frobbits/catalog.hpp"
 #include "frobbits/firms.hpp"
 #include "frobbits/text.hpp"
+#include "frobbits/workflow/execute.hpp"
 #include "frobbits/workflow/plan.hpp"
 #include "frobbits/workflow/store/current.hpp"
 #include "frobbits/workflow/workboard.hpp"
@@ -17,10 +18,8 @@ constexpr std::string_view kWord = "challenge-accelerate-implement: ";
 }  // namespace
 
 const WorkflowContinuation& workflowContinuation() {
-  // The continuation rounds of the workflow execution are not in this build: the workflow is
-  // left as it stands and settled from there, so one completed elsewhere is still paid.
-  static const WorkflowContinuation advance = [](const CompileTarget&, const std::string&) {
-    return std::string("workflow-continue: unavailable\nerror: not available in this build\n");
+  static const WorkflowContinuation advance = [](const CompileTarget& target, const std::string& workflowId) {
+    return workflow::continueWorkflow(target, workflowId);
   };
   return advance;
 }
