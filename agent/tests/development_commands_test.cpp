@@ -70,6 +70,20 @@ TEST_F(DevelopmentCommands, SubmitAdmitsAndContinues) {
   EXPECT_NE(jobs().find("\t5\t"), std::string::npos) << jobs();
 }
 
+TEST_F(DevelopmentCommands, TheContinuationReportAndAResumedJob) {
+  const std::string out = developmentSubmitRoute({"job-7"}, services);
+  EXPECT_NE(out.find("\n\ndevelopment-continue: finished\nintent: implementation\nworkflow-id: "), std::string::npos)
+      << out;
+  EXPECT_TRUE(out.ends_with("\n\n")) << out;
+  ASSERT_EQ(continued.size(), 1u);
+  const std::string notes = row("job-7")->rowNotes;
+  const std::string again = developmentSubmitRoute({"job-7", "--implementation"}, services);
+  EXPECT_TRUE(again.starts_with("development-submit: resumed existing job\ndevelopment-continue: finished\n")) << again;
+  EXPECT_EQ(continued.size(), 2u);
+  // The marker goes in front of the old notes; relinking the workflow puts its own note first.
+  EXPECT_NE(row("job-7")->rowNotes.find("development-intent=implementation; " + notes), std::string::npos);
+}
+
 TEST_F(DevelopmentCommands, CompletedAndUnknownJobs) {
   put({"done-1", "completed", "s", "ann", "r", "e", "", "n"});
   const std::string repair = developmentSubmitRoute({"done-1", "--repair"}, services);
