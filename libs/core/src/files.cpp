@@ -295,20 +295,26 @@ Result<bool> createFileAtomic(const fs::path& path, std::string_view contents) {
   return fail(errnoText("cannot create", path));
 }
 
+// The store's bytes, read while its lock is held: empty and `existed` false when nothing stands
+// there; something other than a regular file is refused.
+static Result<std::string> readStoreHoldingLock(const fs::path& path, bool& existed) {
+  auto exists = regularFileOrMissing(path);
+  if (!exists) return fail(exists.error());
+  existed = exists.value();
+  if (!existed) return std::string();
+  return readFile(path);
+}
+
 Result<void> lockedUpdate(const fs::path& path, const std::function<Result<void>(std::string&)>& change) {
   auto lock = FileLock::acquire(path);
   if (!lock) return fail(lock.error());
-  auto exists = regularFileOrMissing(path);
-  if (!exists) return fail(exists.error());
-  std::string contents;
-  if (exists.value()) {
-    auto current = readFile(path);
-    if (!current) return fail(current.error());
-    contents = std::move(current.value());
-  }
+  bool existed = false;
+  auto read = readStoreHoldingLock(path, existed);
+  if (!read) return fail(read.error());
+  std::string contents = std::move(read.value());
   const std::string before = contents;
   if (auto changed = change(contents); !changed) return changed;
-  if (contents == before && exists.value()) return success();
+  if (contents == before && existed) return success();
   return replaceUnlocked(path, contents);
 }
 
@@ -323,14 +329,10 @@ Result<bool> lockedAppendIf(const fs::path& path, const std::function<bool(std::
                             std::string_view row, std::string_view headerWhenNew) {
   auto lock = FileLock::acquire(path);
   if (!lock) return fail(lock.error());
-  auto exists = regularFileOrMissing(path);
-  if (!exists) return fail(exists.error());
-  std::string contents;
-  if (exists.value()) {
-    auto current = readFile(path);
-    if (!current) return fail(current.error());
-    contents = std::move(current.value());
-  }
+  bool existed = false;
+  auto read = readStoreHoldingLock(path, existed);
+  if (!read) return fail(read.error());
+  std::string contents = std::move(read.value());
   if (!decide(contents)) return false;
   if (auto appended = appendHoldingLock(lock.value(), path, row, headerWhenNew); !appended)
     return fail(appended.error());
