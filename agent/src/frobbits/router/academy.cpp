@@ -11,6 +11,7 @@
 #include "frobbits/academy/ledger.hpp"
 #include "frobbits/academy/ring_study.hpp"
 #include "frobbits/academy/teaching/action.hpp"
+#include "frobbits/academy/trial_run.hpp"
 #include "frobbits/academy/teaching/qualification.hpp"
 #include "frobbits/academy/teaching/session.hpp"
 #include "frobbits/router/rows.hpp"
@@ -18,7 +19,7 @@
 
 namespace frobbits::router {
 
-std::string academyTrial(const Args&) { return unavailable("academy-trial"); }
+std::string academyTrial(const Args& a) { return academy::academyTrialRunRoute(a[0], a[1]); }
 
 namespace {
 
