@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "evaluation_root_test_base.hpp"
+#include "frobbits/academy/closed_loop/ledger.hpp"
 #include "frobbits/academy/curriculum.hpp"
 #include "frobbits/academy/progression_ledger.hpp"
 #include "frobbits/workboard/policy.hpp"
@@ -225,6 +226,62 @@ TEST_F(TrialRun, TheEntryChecksInOrder) {
 TEST(TrialEntryWithoutRoot, EnvironmentNotReady) {
   frobbits::testing::ScratchWorld world;
   EXPECT_EQ(academyTrialRunRoute("ann", "no-such-suite").rfind("academy-trial: environment not ready\nerror: ", 0), 0u);
+}
+
+TEST(ProgressionStatusRow, Line) {
+  const ProgressionAttempt row{"ann", "frobbit-foundation-suite", "passed", 90, 100, 61, 100, 83,
+                               "e", "h", "policy-v2-x", "2026-01-02T03:04:05Z"};
+  EXPECT_EQ(renderProgressionStatusRow(row),
+            "  frobbit-foundation-suite status=passed scores=90/100/61/100/83 policy=policy-v2-x "
+            "at=2026-01-02T03:04:05Z");
+  auto negative = row;
+  negative.progressionCompileScore = -4;
+  EXPECT_NE(renderProgressionStatusRow(negative).find("scores=-4/100/"), std::string::npos);
+}
+
+class ProgressionStatus : public TrialRun {};
+
+TEST_F(ProgressionStatus, ProfileThenClosedLoopThenTrials) {
+  const auto ann = agent("ann", Rank::PreFrobbit, 2, 55);
+  profiles({ann, agent("Ann", Rank::Frobbit), agent("bob", Rank::Frobbit)});
+  EXPECT_EQ(progressionStatusRoute("x"), "progression-status: agent not found: x");
+  const std::string six = "progression-status:\nagent: ann\nstatus: PreFrobbit\ncompleted-real-work: 2\n"
+                          "reliability: 55\npolicy-hash: " + workboard::agentPolicyHash(ann) + "\n";
+  EXPECT_EQ(progressionStatusRoute("ann"), six);
+
+  // Trial rows older than the closed-loop rows still come after them.
+  const auto& foundation = suite("frobbit-foundation-suite");
+  runEligibleTrial(agent("bob", Rank::Frobbit), foundation, {}, fixedAxes({1, 1, 1, 1}));
+  runEligibleTrial(ann, foundation, {}, fixedAxes({10, 10, 10, 10}));
+  runEligibleTrial(agent("Ann", Rank::Frobbit), foundation, {}, fixedAxes({2, 2, 2, 2}));
+  runEligibleTrial(ann, foundation, {}, fixedAxes({90, 100, 61, 100}));
+  const ClosedLoopAttempt loop{"ann", "exam-a", "failed", "drill-1", 2, 3, "Triage", "ev-1", "h", ""};
+  ASSERT_TRUE(recordClosedLoopAttempt(loop));
+  ASSERT_TRUE(recordClosedLoopAttempt({"Ann", "exam-a", "passed", "drill-1", 0, 1, "Triage", "ev-x", "h", ""}));
+  auto second = loop;
+  second.closedLoopExam = "exam-b";
+  ASSERT_TRUE(recordClosedLoopAttempt(second));
+
+  const auto trials = rows();
+  const std::string status = progressionStatusRoute("ann");
+  const std::string promoted = workboard::agentPolicyHash(agent("ann", Rank::Frobbit, 2, 55));
+  EXPECT_EQ(status, "progression-status:\nagent: ann\nstatus: Frobbit\ncompleted-real-work: 2\n"
+                    "reliability: 55\npolicy-hash: " + promoted + "\n" +
+                    renderClosedLoopDisplay(loop) + "\n" + renderClosedLoopDisplay(second) + "\n" +
+                    renderProgressionStatusRow(trials[1]) + "\n" + renderProgressionStatusRow(trials[3]) + "\n");
+  // The rows keep the hash they were stored with.
+  EXPECT_EQ(trials[3].progressionPolicyHash, workboard::agentPolicyHash(ann));
+  EXPECT_NE(status.find(" policy=" + workboard::agentPolicyHash(ann) + " at="), std::string::npos);
+}
+
+TEST_F(ProgressionStatus, FailuresInReadOrder) {
+  profiles({agent("ann", Rank::PreFrobbit)});
+  std::filesystem::create_directories(root() / "progression-attempts.tsv");
+  std::filesystem::create_directories(root() / "academy-closed-loop-attempts.tsv");
+  EXPECT_EQ(progressionStatusRoute("x"), "progression-status: agent not found: x");
+  EXPECT_EQ(progressionStatusRoute("ann").rfind("progression-status: unavailable\nerror: ", 0), 0u);
+  std::filesystem::remove(root() / "progression-attempts.tsv");
+  EXPECT_EQ(progressionStatusRoute("ann").rfind("progression-status: closed-loop ledger unavailable\nerror: ", 0), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "frobbits/academy/closed_loop/ledger.hpp"
 #include "frobbits/academy/curriculum.hpp"
 #include "frobbits/academy/progression.hpp"
 #include "frobbits/eval.hpp"
@@ -98,6 +99,35 @@ std::string academyTrialRunRoute(const std::string& operatorName, const std::str
   if (!agent) return std::string(kTrial) + agent.error();
   if (!attempts) return std::string(kTrial) + "progression ledger unavailable\nerror: " + attempts.error();
   return runEligibleTrial(agent.value(), *suite, attempts.value(), axes);
+}
+
+std::string renderProgressionStatusRow(const ProgressionAttempt& a) {
+  return "  " + a.progressionSuite + " status=" + a.progressionStatus + " scores=" +
+         std::to_string(a.progressionCompileScore) + "/" + std::to_string(a.progressionLandedScore) + "/" +
+         std::to_string(a.progressionIntelligenceScore) + "/" + std::to_string(a.progressionTaskflowScore) + "/" +
+         std::to_string(a.progressionOverallScore) + " policy=" + a.progressionPolicyHash +
+         " at=" + a.progressionStamp;
+}
+
+std::string progressionStatusRoute(const std::string& operatorName) {
+  // All three reads come first; the first failure in the same order decides the report.
+  const auto agent = workboard::agentByNameIO(operatorName);
+  const auto trials = readProgressionAttempts();
+  const auto loops = readClosedLoopAttempts();
+  if (!agent) return "progression-status: " + agent.error();
+  if (!trials) return "progression-status: unavailable\nerror: " + trials.error();
+  if (!loops) return "progression-status: closed-loop ledger unavailable\nerror: " + loops.error();
+  const FrobbitOperator& who = agent.value();
+  std::string out = "progression-status:\nagent: " + operatorName + "\nstatus: " +
+                    corvane::textform::show(who.operatorRank) + "\ncompleted-real-work: " +
+                    std::to_string(who.operatorCompleted) + "\nreliability: " +
+                    std::to_string(who.operatorReliability) + "\npolicy-hash: " + workboard::agentPolicyHash(who) +
+                    "\n";
+  for (const auto& row : loops.value())
+    if (row.closedLoopOperator == operatorName) out += renderClosedLoopDisplay(row) + "\n";
+  for (const auto& row : trials.value())
+    if (row.progressionOperator == operatorName) out += renderProgressionStatusRow(row) + "\n";
+  return out;
 }
 
 }  // namespace frobbits::academy

@@ -21,4 +21,10 @@ std::string runEligibleTrial(const FrobbitOperator& agent, const TrialSuite& sui
 std::string academyTrialRunRoute(const std::string& operatorName, const std::string& suiteId,
                                  const TrialAxes& axes = standardTrialAxes());
 
+// "  <suite> status=.. scores=c/l/i/t/o policy=.. at=..", without a line feed.
+std::string renderProgressionStatusRow(const ProgressionAttempt& attempt);
+// The agent's rank, completed work, reliability and current policy hash, then its closed-loop
+// rows and its trial rows, each group in ledger order. Writes only the lookup's seed agents.
+std::string progressionStatusRoute(const std::string& operatorName);
+
 }  // namespace frobbits::academy
