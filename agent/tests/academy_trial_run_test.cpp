@@ -10,6 +10,7 @@
 #include "frobbits/academy/closed_loop/ledger.hpp"
 #include "frobbits/academy/curriculum.hpp"
 #include "frobbits/academy/progression_ledger.hpp"
+#include "frobbits/academy/teaching/action.hpp"
 #include "frobbits/workboard/policy.hpp"
 #include "frobbits/workboard/profiles2.hpp"
 
@@ -221,6 +222,15 @@ TEST_F(TrialRun, TheEntryChecksInOrder) {
   EXPECT_EQ(academyTrialRunRoute("ann", "frobbit-foundation-suite", axes).rfind("academy-trial: failed\n", 0), 0u);
   EXPECT_EQ(ran, 4);
   EXPECT_EQ(rows().size(), 1u);
+}
+
+TEST_F(TrialRun, TeachingRunsTheSameEntry) {
+  profiles({agent("ann", Rank::PreFrobbit)});
+  EXPECT_EQ(teaching::academyTrialEntry()("ann", "no-such-suite"),
+            "academy-trial: unknown suite: no-such-suite\n" + trialCurriculumText());
+  EXPECT_EQ(teaching::academyTrialEntry()("ann", "frobbit-advanced-suite"),
+            "academy-trial: ineligible\nagent: ann\nsuite: frobbit-advanced-suite\n"
+            "reason: status PreFrobbit does not admit this suite\n");
 }
 
 TEST(TrialEntryWithoutRoot, EnvironmentNotReady) {

@@ -42,7 +42,7 @@ std::string academyTeachers(const Args& a) {
   return academy::teaching::academyTeachersRoute(a.empty() ? std::nullopt : std::optional<std::string>(a[0]));
 }
 std::string academyTeachingApply(const Args& a) { return academy::teaching::academyTeachingApplyRoute(a[0], a[1]); }
-std::string academyTeachingAssess(const Args&) { return unavailable("academy-teaching-assess"); }
+std::string academyTeachingAssess(const Args& a) { return academy::teaching::academyTeachingAssessRoute(a[0], a[1], a[2]); }
 std::string academyTeachingDirect(const Args& a) { return academy::teaching::academyTeachingDirectRoute(a[0], a[1], a[2]); }
 std::string academyTeachingRevert(const Args& a) { return academy::teaching::academyTeachingRevertRoute(a[0], a[1]); }
 std::string academyTeachingSessions(const Args& a) {
