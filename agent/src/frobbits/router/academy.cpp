@@ -11,6 +11,7 @@
 #include "frobbits/academy/ledger.hpp"
 #include "frobbits/academy/ring_study.hpp"
 #include "frobbits/academy/teaching/action.hpp"
+#include "frobbits/academy/trial_run.hpp"
 #include "frobbits/academy/teaching/qualification.hpp"
 #include "frobbits/academy/teaching/session.hpp"
 #include "frobbits/router/rows.hpp"
@@ -18,7 +19,7 @@
 
 namespace frobbits::router {
 
-std::string academyTrial(const Args&) { return unavailable("academy-trial"); }
+std::string academyTrial(const Args& a) { return academy::academyTrialRunRoute(a[0], a[1]); }
 
 namespace {
 
@@ -41,7 +42,7 @@ std::string academyTeachers(const Args& a) {
   return academy::teaching::academyTeachersRoute(a.empty() ? std::nullopt : std::optional<std::string>(a[0]));
 }
 std::string academyTeachingApply(const Args& a) { return academy::teaching::academyTeachingApplyRoute(a[0], a[1]); }
-std::string academyTeachingAssess(const Args&) { return unavailable("academy-teaching-assess"); }
+std::string academyTeachingAssess(const Args& a) { return academy::teaching::academyTeachingAssessRoute(a[0], a[1], a[2]); }
 std::string academyTeachingDirect(const Args& a) { return academy::teaching::academyTeachingDirectRoute(a[0], a[1], a[2]); }
 std::string academyTeachingRevert(const Args& a) { return academy::teaching::academyTeachingRevertRoute(a[0], a[1]); }
 std::string academyTeachingSessions(const Args& a) {

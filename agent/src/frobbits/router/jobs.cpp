@@ -5,6 +5,7 @@
 #include "frobbits/docs/meta.hpp"
 #include "frobbits/academy/ring_report.hpp"
 #include "frobbits/academy/ring_study.hpp"
+#include "frobbits/academy/trial_run.hpp"
 #include "frobbits/assessments/commands.hpp"
 #include "frobbits/catalog/render.hpp"
 #include "frobbits/evidence/online.hpp"
@@ -47,7 +48,7 @@ std::string onlineEvidencePolicyText(const Args&) { return std::string(evidence:
 std::string powerupInventory(const Args& a) { return powerupInventoryRoute(a.at(0)); }
 std::string powerupsText(const Args&) { return frobbits::powerupsText(); }
 std::string profile(const Args&) { return readProjectNote("profile"); }
-std::string progressionStatus(const Args&) { return unavailable("progression-status"); }
+std::string progressionStatus(const Args& a) { return academy::progressionStatusRoute(a[0]); }
 std::string repl(const Args&) { return runRepl(); }
 std::string ringStudyReport(const Args&) { return academy::ringStudyReportRoute(); }
 std::string ringStudyResults(const Args&) { return academy::ringStudyResultsRoute(); }

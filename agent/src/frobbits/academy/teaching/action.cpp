@@ -9,6 +9,7 @@
 #include "frobbits/academy/teaching/prompt.hpp"
 #include "frobbits/academy/teaching/qualification.hpp"
 #include "frobbits/academy/teaching/session.hpp"
+#include "frobbits/academy/trial_run.hpp"
 #include "frobbits/eval.hpp"
 #include "frobbits/evidence/online.hpp"
 #include "frobbits/text.hpp"
@@ -265,6 +266,13 @@ std::string persistPolicyChange(std::string_view mode, const TeachingSession& se
   const auto saved = saveTeachingSession(next);
   if (!saved) return word + ": session error: " + saved.error();
   return word + ": ok\n" + renderTeachingSession(saved.value());
+}
+
+const TeachingTrial& academyTrialEntry() {
+  static const TeachingTrial trial = [](const std::string& agent, const std::string& suite) {
+    return academyTrialRunRoute(agent, suite);
+  };
+  return trial;
 }
 
 std::string academyTeachingAssessRoute(std::string_view sessionId, std::string_view initiator, std::string_view suite,

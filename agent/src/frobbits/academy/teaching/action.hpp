@@ -50,8 +50,10 @@ std::string persistPolicyChange(std::string_view mode, const TeachingSession& se
 
 // Runs an academy trial of an agent on a suite and gives its whole report.
 using TeachingTrial = std::function<std::string(const std::string& agent, const std::string& suite)>;
+// The `academy-trial` entry itself, run in-process.
+const TeachingTrial& academyTrialEntry();
 // `academy-teaching-assess <session> <initiator> <suite>` with the trial it runs.
 std::string academyTeachingAssessRoute(std::string_view sessionId, std::string_view initiator, std::string_view suite,
-                                       const TeachingTrial& trial);
+                                       const TeachingTrial& trial = academyTrialEntry());
 
 }  // namespace frobbits::academy::teaching
