@@ -295,13 +295,13 @@ Result<bool> createFileAtomic(const fs::path& path, std::string_view contents) {
   return fail(errnoText("cannot create", path));
 }
 
-// The store's bytes, read while its lock is held: empty and `existed` false when nothing stands
-// there; something other than a regular file is refused.
-static Result<std::string> readStoreHoldingLock(const fs::path& path, bool& existed) {
+// The store's bytes, read while its lock is held: empty when nothing stands there (and
+// `*existed` false, when asked); something other than a regular file is refused.
+static Result<std::string> readStoreHoldingLock(const fs::path& path, bool* existed = nullptr) {
   auto exists = regularFileOrMissing(path);
   if (!exists) return fail(exists.error());
-  existed = exists.value();
-  if (!existed) return std::string();
+  if (existed) *existed = exists.value();
+  if (!exists.value()) return std::string();
   return readFile(path);
 }
 
@@ -309,7 +309,7 @@ Result<void> lockedUpdate(const fs::path& path, const std::function<Result<void>
   auto lock = FileLock::acquire(path);
   if (!lock) return fail(lock.error());
   bool existed = false;
-  auto read = readStoreHoldingLock(path, existed);
+  auto read = readStoreHoldingLock(path, &existed);
   if (!read) return fail(read.error());
   std::string contents = std::move(read.value());
   const std::string before = contents;
@@ -329,11 +329,9 @@ Result<bool> lockedAppendIf(const fs::path& path, const std::function<bool(std::
                             std::string_view row, std::string_view headerWhenNew) {
   auto lock = FileLock::acquire(path);
   if (!lock) return fail(lock.error());
-  bool existed = false;
-  auto read = readStoreHoldingLock(path, existed);
+  auto read = readStoreHoldingLock(path);
   if (!read) return fail(read.error());
-  std::string contents = std::move(read.value());
-  if (!decide(contents)) return false;
+  if (!decide(read.value())) return false;
   if (auto appended = appendHoldingLock(lock.value(), path, row, headerWhenNew); !appended)
     return fail(appended.error());
   return true;
